@@ -1,0 +1,39 @@
+# The two set-up commands: `make run` and `make test`. Both install the missing Debian
+# packages, configure and build into build/, then run the main job or every test.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+DEMO_WAV := $(abspath $(BUILD))/demo.wav
+DEMO_TEXT := Dobrý den, vítejte ve hře Hádanka.
+
+.PHONY: all setup configure build run test bench voice screenshots format clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+$(BUILD)/CMakeCache.txt: | setup
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+configure: setup $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Starts the game when a display is present; without one it speaks a Czech demo sentence
+# into a WAV file and says where.
+run: build
+	@bash scripts/run.sh "$(BUILD)" "$(DEMO_WAV)" "$(DEMO_TEXT)"
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	cmake --build $(BUILD) --target bench
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD)

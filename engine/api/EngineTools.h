@@ -1,0 +1,55 @@
+// A second interface of App for the engine's own tools (mluvix): watch the pipeline, look at
+// what the front end makes of a word, render unit strings, and drive the pipeline without the
+// 50 ms timer. Obtained with QueryInterface(kIID_IEngineTools); not part of the type library.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/automation/Automation.h"
+
+namespace mluvix {
+
+inline const platform::automation::Guid kIID_IEngineTools{
+    0x3C1E2A70, 0x5B4D, 0x4E21, {0x9A, 0x6F, 0x2D, 0x41, 0x7C, 0x88, 0x10, 0x5E}};
+
+struct StageReport {
+  std::string_view stage;          // "submit", "synthesise" or "cut"
+  std::u16string_view queueWord;   // QueueWord after the stage
+  std::int32_t punctClass = 0;     // PunctClass after the stage
+  std::int32_t pendingSamples = 0; // upper bound of PendingSamples after the stage
+  std::u16string_view lastUnits;   // unit string of the word rendered last
+  bool speaking = false;
+  bool idle = false;               // queue idle and no device buffer queued
+};
+
+class IEngineTools : public platform::automation::Unknown {
+ public:
+  using Status = platform::automation::Status;
+
+  virtual void SetStageObserver(std::function<void(const StageReport&)> observer) = 0;
+  // Loads PATH.idx and PATH.vce, or the voice of that name beside the engine when it has no
+  // folder part.
+  virtual Status SelectVoice(const std::string& pathOrName) = 0;
+  virtual Status LoadDictionary(const std::string& path) = 0;
+  virtual Status ExpandNumbers(const std::u16string& text, std::u16string& out) = 0;
+  // The unit string the renderer would receive for a cut word of that class at that tempo.
+  virtual Status WordUnits(const std::u16string& word, std::int32_t punctClass, std::int16_t tempo,
+                           std::u16string& out) = 0;
+  // Renders one unit string as the next word (PrevUnitMarks carries over between calls).
+  virtual Status RenderUnitString(const std::u16string& units, std::vector<std::int16_t>& out) = 0;
+  // The device for the next stream: an ALSA PCM name, "null", or "wav:PATH". fast: the capture
+  // device writes as fast as possible instead of at real-time pace.
+  virtual Status SetAudioDevice(const std::string& name, bool fast) = 0;
+  // One pipeline pass now, as the 50 ms tick would run it, then dispatch pending notices.
+  virtual Status RunPass() = 0;
+  // Queue idle, Speaking false and no device buffer queued.
+  virtual bool IsIdle() = 0;
+  // The device's error text of the last failed open, or "".
+  virtual std::string LastDeviceError() = 0;
+};
+
+}  // namespace mluvix

@@ -1,0 +1,30 @@
+// Letter-to-sound transcription: one word of Czech or Slovak text becomes a unit string of
+// recorded units with length factor, state code and pitch offset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mluvix {
+
+struct Engine;
+
+// Cells (p, L), both 1-based, p <= L <= 12; index [p - 1][L - 1].
+using DecrementTable = std::array<std::array<double, 12>, 12>;
+
+void FillDecrementTable(DecrementTable& table);
+double PositionDecrement(const DecrementTable& table, std::int32_t L, std::int32_t p);
+
+bool IsVowel(std::u16string_view text);
+std::u16string AssimilateWord(std::u16string_view word);
+
+// Reads the dictionary, the voice's inventory, the decrement table, PITCH_DEGRADATION and
+// StopFlag from the engine. Returns "" when interrupted or when the word yields no units.
+std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int16_t punctClass);
+
+// A factor in the unit-string number form: 0.3 -> ".3", 0.27 -> ".27", 1 -> "1", 10 -> "10".
+std::u16string FormatFactor(double factor);
+
+}  // namespace mluvix

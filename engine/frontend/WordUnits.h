@@ -1,0 +1,17 @@
+// The unit string of one cut word as the synthesis step hands it to the renderer: number
+// expansion, transcription and the punctuation pause token.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mluvix {
+
+struct Engine;
+
+// Reads Tempo and WordSeparation from the engine. A failing number expansion or transcription
+// leaves the units empty (only the pause, if any, remains).
+std::u16string WordUnitString(Engine& engine, std::u16string_view word, std::int32_t punctClass);
+
+}  // namespace mluvix

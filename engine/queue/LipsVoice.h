@@ -1,0 +1,38 @@
+// The one voice object, GlobalVoice: owns the speech queue and the 50 ms engine tick.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/loop/Loop.h"
+
+namespace mluvix {
+
+struct Engine;
+
+class LipsVoice {
+ public:
+  // Creation: InitRenderer, WordSeparation := 0, empty PendingSamples, InitAudioOutput,
+  // BuildNumeralTables, Volume := 10, then the 50 ms timer on the creating thread.
+  explicit LipsVoice(Engine& engine);
+  // Destruction: StopFlag := true, empty PendingSamples, stop the timer.
+  ~LipsVoice();
+  LipsVoice(const LipsVoice&) = delete;
+  LipsVoice& operator=(const LipsVoice&) = delete;
+
+  void Say(std::u16string_view text);
+  void SayLater(std::u16string_view text);
+  void Reset();
+  bool IsSpeaking() const;
+  void SelectVoice(std::u16string_view voiceName);
+  void SpeakEvent();
+  std::uint32_t TimerId() const;
+
+ private:
+  Engine& engine_;
+  std::unique_ptr<platform::loop::ThreadTimer> timer_;
+};
+
+}  // namespace mluvix

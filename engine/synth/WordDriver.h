@@ -1,0 +1,10 @@
+// The synthesis step of the pipeline: QueueWord becomes PendingSamples.
+#pragma once
+
+namespace mluvix {
+
+struct Engine;
+
+void RenderWord(Engine& engine);
+
+}  // namespace mluvix

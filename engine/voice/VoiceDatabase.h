@@ -1,0 +1,53 @@
+// Voice files and the in-memory sample database.
+//
+// A voice N is N.idx (unit index and voice parameters) and N.vce (raw 16-bit samples) in the
+// engine's folder. Lookups keep first-match, exact and case-sensitive semantics.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Samples.h"
+
+namespace mluvix {
+
+// Set to their defaults by InitRenderer, overridden by a voice that defines them.
+struct VoiceParameters {
+  std::int32_t PITCH_DEGRADATION = 30;
+  std::int16_t PITCHDN_SHIFT_TARGET = 10;
+  std::int16_t PITCHUP_SHIFT_TARGET = 20;
+};
+
+struct UnitRecord {
+  std::u16string Name;
+  std::int32_t Start = 0;
+  std::int32_t Count = 0;
+};
+
+struct VoiceDatabase {
+  // Unit records in file order followed by one empty record.
+  std::vector<UnitRecord> UnitIndex{UnitRecord{}};
+  std::vector<std::int16_t> SampleStore;
+  // Name -> index of its first record in UnitIndex (searchable records only).
+  std::unordered_map<std::u16string, std::int32_t> firstByName;
+};
+
+// Loads N.idx and N.vce from the engine folder (LoadVoice) or from explicit files. Replaces
+// the index and the store, and any parameters the new index defines. Never fails.
+void LoadVoice(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& enginePath,
+               std::u16string_view voiceName);
+void LoadVoiceFiles(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& idx,
+                    const std::filesystem::path& vce);
+
+bool UnitExists(const VoiceDatabase& db, std::u16string_view name);
+// The first record named name: dest becomes its Count samples followed by 0. No record and the
+// name "-": 51 zeros (the built-in silence). No record otherwise: dest is left as it was.
+void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq& dest);
+
+bool FileExists(const std::filesystem::path& path);
+
+}  // namespace mluvix

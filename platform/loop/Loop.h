@@ -1,0 +1,71 @@
+// Thread message dispatch over the GLib main context of the creating thread
+// (g_main_context_ref_thread_default). Qt's event dispatcher on Linux is GLib's, so a Qt
+// program's processEvents() and exec() dispatch these sources exactly as a Windows message
+// loop would; a client with no loop of its own iterates the context (dispatchPending, runFor).
+//
+// Everything here belongs to the thread that created it, except MessageTarget::post, which any
+// thread may call: the message is handed over to the target's thread and dispatched there.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace platform::loop {
+
+// A periodic callback on the creating thread's context (SetTimer without a window). It first
+// fires one period after construction and only while that thread dispatches. Destruction stops
+// it (KillTimer).
+class ThreadTimer {
+ public:
+  ThreadTimer(std::chrono::milliseconds period, std::function<void()> callback);
+  ~ThreadTimer();
+  ThreadTimer(const ThreadTimer&) = delete;
+  ThreadTimer& operator=(const ThreadTimer&) = delete;
+  std::uint32_t id() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+class MessageTarget;
+
+// A window procedure: (target, message, wParam, lParam) -> result.
+using WindowProc =
+    std::function<std::intptr_t(MessageTarget&, std::uint32_t, std::uintptr_t, std::intptr_t)>;
+
+// A hidden message-only window bound to the creating thread's context.
+class MessageTarget {
+ public:
+  MessageTarget();  // its procedure initially returns 0 for every message
+  ~MessageTarget();  // messages still in flight are dropped
+  MessageTarget(const MessageTarget&) = delete;
+  MessageTarget& operator=(const MessageTarget&) = delete;
+
+  // PostMessage: queue the message for dispatch on the target's thread, in posting order.
+  // Safe from any thread, also while or after the target is destroyed (then it is dropped).
+  void post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+  // SetWindowLong(GWL_WNDPROC): installs a procedure and returns the previous one.
+  WindowProc setWindowProc(WindowProc proc);
+  // CallWindowProc: calls a (previous) procedure with the same arguments.
+  std::intptr_t callWindowProc(const WindowProc& proc, std::uint32_t message,
+                               std::uintptr_t wParam, std::intptr_t lParam);
+  // SendMessage: calls the current procedure at once (owner thread only).
+  std::intptr_t send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// Dispatches everything ready on the calling thread's context without blocking; returns
+// whether anything was dispatched.
+bool dispatchPending();
+// Dispatches on the calling thread's context, blocking between events (no busy wait), until
+// the duration has passed or until(), checked after every dispatched event, returns true.
+void runFor(std::chrono::milliseconds duration, const std::function<bool()>& until = {});
+
+}  // namespace platform::loop
