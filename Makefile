@@ -32,6 +32,14 @@ test: build
 bench: build
 	cmake --build $(BUILD) --target bench
 
+# Both default voices, into the folder of the built engine library (also part of `build`).
+voice: configure
+	cmake --build $(BUILD) -j $(JOBS) --target voices
+
+# PNG pictures of the game's windows under build/, for a person to look at.
+screenshots: build
+	cmake --build $(BUILD) --target screenshots
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 

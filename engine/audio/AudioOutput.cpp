@@ -14,4 +14,7 @@ void StopPlayback(Engine& engine) {
 }
 void HookWaveWindow(Engine&) {}
 void UnhookWaveWindow(Engine&) {}
+void SelectAudioDevice(Engine&, const std::string&, bool) {}
+bool AnyBufferQueued(const Engine&) { return false; }
+std::string DeviceErrorText(const Engine&) { return {}; }
 }  // namespace mluvix

@@ -2,6 +2,8 @@
 // window's procedure refills each buffer the device returns.
 #pragma once
 
+#include <string>
+
 #include "engine/audio/AudioState.h"
 
 namespace mluvix {
@@ -13,5 +15,14 @@ void SubmitWord(Engine& engine);        // the submit step of every pipeline pas
 void StopPlayback(Engine& engine);      // Say and Reset while Speaking
 void HookWaveWindow(Engine& engine);    // load of the wave window
 void UnhookWaveWindow(Engine& engine);  // unload of the wave window
+
+// The device for the next stream: an ALSA PCM name, "null" or "wav:PATH"; empty = the
+// configured one ([Audio] Device in vetra.ini, overridden by MLUVIX_AUDIO_DEVICE). fast: the
+// capture device writes as fast as possible instead of at real-time pace.
+void SelectAudioDevice(Engine& engine, const std::string& name, bool fast);
+// Whether any of the five device buffers is still queued at the device.
+bool AnyBufferQueued(const Engine& engine);
+// The device's error text of the last failed device call, or "".
+std::string DeviceErrorText(const Engine& engine);
 
 }  // namespace mluvix
