@@ -17,13 +17,14 @@ inline const platform::automation::Guid kIID_IEngineTools{
     0x3C1E2A70, 0x5B4D, 0x4E21, {0x9A, 0x6F, 0x2D, 0x41, 0x7C, 0x88, 0x10, 0x5E}};
 
 struct StageReport {
-  std::string_view stage;          // "submit", "synthesise" or "cut"
-  std::u16string_view queueWord;   // QueueWord after the stage
-  std::int32_t punctClass = 0;     // PunctClass after the stage
-  std::int32_t pendingSamples = 0; // upper bound of PendingSamples after the stage
-  std::u16string_view lastUnits;   // unit string of the word rendered last
+  std::string_view stage;           // "submit", "synthesise" or "cut"
+  std::u16string_view queueWord;    // QueueWord after the stage
+  std::int32_t punctClass = 0;      // PunctClass after the stage
+  std::int32_t pendingSamples = 0;  // upper bound of PendingSamples after the stage
+  std::u16string_view lastUnits;    // unit string of the word rendered last
   bool speaking = false;
-  bool idle = false;               // queue idle and no device buffer queued
+  bool idle = false;           // queue idle and no device buffer queued
+  std::uint32_t cutCount = 0;  // words cut so far (QueueState::CutCount), empty ones included
 };
 
 class IEngineTools : public platform::automation::Unknown {

@@ -20,6 +20,8 @@ using DictionaryTable = std::vector<DictionaryEntry>;
 
 // A missing file gives one empty entry, which never matches.
 DictionaryTable LoadDictionary(const std::filesystem::path& path);
+// The entries of a file's contents (Windows-1250 or UTF-8, any line end), in file order.
+DictionaryTable ParseDictionary(std::string_view bytes);
 std::u16string ApplyDictionary(const DictionaryTable& table, std::u16string_view word);
 std::u16string LookupToken(const DictionaryTable& table, std::u16string_view token);
 std::u16string SearchDictionary(std::u16string_view token, const DictionaryTable& table);

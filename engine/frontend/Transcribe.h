@@ -17,7 +17,11 @@ using DecrementTable = std::array<std::array<double, 12>, 12>;
 void FillDecrementTable(DecrementTable& table);
 double PositionDecrement(const DecrementTable& table, std::int32_t L, std::int32_t p);
 
+// True when the lower-cased text is empty or a contiguous part of "aeuioáéíóúůýyěôä".
 bool IsVowel(std::u16string_view text);
+// A long vowel as the unit's last letter becomes short (true); anything else stays (false).
+// "ý" becomes "y" after exactly "t", "d" or "n", otherwise "i".
+bool ShortenLongVowel(std::u16string& unit);
 std::u16string AssimilateWord(std::u16string_view word);
 
 // Reads the dictionary, the voice's inventory, the decrement table, PITCH_DEGRADATION and

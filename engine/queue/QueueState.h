@@ -11,17 +11,20 @@ namespace mluvix {
 inline constexpr std::size_t kQueueCapacity = 32767;  // positions are 16-bit
 
 struct QueueState {
-  std::u16string QueueText;   // text not yet cut, at most kQueueCapacity characters
-  std::int16_t ReadPos = 1;   // 1-based position of the next character to examine
-  std::u16string QueueWord;   // the word cut last and not yet synthesised
+  std::u16string QueueText;     // text not yet cut, at most kQueueCapacity characters
+  std::int16_t ReadPos = 1;     // 1-based position of the next character to examine
+  std::u16string QueueWord;     // the word cut last and not yet synthesised
   std::int32_t PunctClass = 0;  // 0 separator/end, 1 "." or ":", 2 "?", 3 ","
-  bool StopFlag = false;      // while true, cutting, synthesis and submission do nothing
-  bool Speaking = false;      // playback under way (set and cleared by the audio output)
+  bool StopFlag = false;        // while true, cutting, synthesis and submission do nothing
+  bool Speaking = false;        // playback under way (set and cleared by the audio output)
   SampleSeq PendingSamples{0};
   std::int16_t Pitch = 0;
   std::int16_t Tempo = 0;
   std::int16_t Volume = 0;
   std::int16_t WordSeparation = 0;
+  // Words cut so far, empty ones included (a cut that only finds the text exhausted does not
+  // count). Not used by the pipeline; tools and tests watch it to see that a cut happened.
+  std::uint32_t CutCount = 0;
 };
 
 }  // namespace mluvix

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace mluvix {
 
@@ -27,6 +28,20 @@ class cSetting {
   const std::string& PathDefault() const { return sPathDefult_; }
 
  private:
+  // Reading one value: from sPathApp when that file is present and has a non-empty section
+  // of that name, otherwise from sPathDefult; a missing file or key gives the default.
+  std::u16string ReadStringWithOverride(std::u16string_view section, std::u16string_view key,
+                                        std::u16string_view defaultValue) const;
+  std::int32_t ReadIntWithOverride(std::u16string_view section, std::u16string_view key,
+                                   std::int32_t defaultValue) const;
+  static std::int32_t ReadIntFrom(const std::string& file, std::u16string_view section,
+                                  std::u16string_view key, std::int32_t defaultValue);
+  static std::u16string ReadStringFrom(const std::string& file, std::u16string_view section,
+                                       std::u16string_view key, std::u16string_view defaultValue);
+  static bool SectionPresent(const std::string& file, std::u16string_view section);
+  static bool FilePresent(const std::string& file);
+  const std::string& FileFor(std::u16string_view section) const;
+
   std::string sPathDefult_;
   std::string sPathApp_;
   std::int32_t InfoTextSize_ = 20;

@@ -1,8 +1,20 @@
 // The PSOLA renderer: a unit string becomes the word's samples.
+//
+// Every unit token is fetched from the voice with its pitch marks and then repeated whole
+// (units without marks), cut at its second mark (state 12) or re-timed and re-pitched by
+// pitch-synchronous overlap-add, joined pitch-synchronously to the unit before it, shaped by
+// its state code and scaled by Volume. The result of a unit string is a fixed sequence of
+// samples: all arithmetic is double precision in the order the formulas are written, and every
+// conversion to an integer rounds halves to even.
+//
+// Failures never leave the renderer: a statement whose value does not fit its integer type or
+// that divides by zero is skipped alone (its target keeps what it held), positions outside a
+// sequence read 0 and drop writes, and StopFlag abandons the word.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +30,9 @@ struct RendererState {
   // Entry 0 is a placeholder; entries 1.. are the synthesis marks of the unit last appended.
   std::vector<std::int32_t> PrevUnitMarks{0, 0};
   std::array<double, 31> EnvelopeTable{};
+  // Called before each unit of RenderUnitString, ahead of the StopFlag test, so that a caller
+  // (a test, a debugger) can watch the units go by or raise StopFlag in the middle of a word.
+  std::function<void(Engine&)> beforeUnit;
 };
 
 struct UnitToken {
@@ -27,9 +42,16 @@ struct UnitToken {
   std::int32_t pitch = 0;
 };
 
+// Longest sequence the renderer builds: ten minutes of samples. A step that would make a unit
+// or a word longer fails like any other step that cannot be carried out, so that a hostile unit
+// string (say "a,1e9") cannot exhaust memory.
+inline constexpr std::int64_t kMaxRenderedSamples = 600LL * kSampleRate;
+
 // Tables, the transcription's decrement table, PrevUnitMarks and the voice-parameter defaults.
 void InitRenderer(Engine& engine);
 SampleSeq RenderUnitString(Engine& engine, std::u16string_view units);
+// Renders one unit and appends it to WordBuffer. A PSOLA unit whose factor is -1 is rendered by
+// the plain path and leaves factor 1 in the token.
 void RenderUnit(Engine& engine, UnitToken& token);
 SampleSeq SmoothFadeOut(const SampleSeq& segment);
 

@@ -1,12 +1,42 @@
-// Until the renderer lands, the synthesis stage only takes the cut word, so the queue drains.
 #include "engine/synth/WordDriver.h"
 
+#include <exception>
+#include <string>
+
 #include "engine/Engine.h"
+#include "engine/frontend/WordUnits.h"
+#include "engine/synth/Renderer.h"
+#include "platform/text/Text.h"
 
 namespace mluvix {
+
 void RenderWord(Engine& engine) {
-  if (engine.queue.StopFlag) return;
-  if (!isEmptySequence(engine.queue.PendingSamples)) return;
-  engine.queue.QueueWord.clear();
+  QueueState& q = engine.queue;
+  if (q.StopFlag) return;
+  // The audio output has not yet taken the previous word: QueueWord waits for a later pass.
+  if (!isEmptySequence(q.PendingSamples)) return;
+  if (q.QueueWord.empty()) return;
+
+  // Any failure drops this word only; speech goes on with the next one.
+  std::u16string units;
+  try {
+    units = WordUnitString(engine, q.QueueWord, q.PunctClass);
+  } catch (const std::exception&) {
+    units.clear();
+  }
+  try {
+    q.PendingSamples = RenderUnitString(engine, units);
+  } catch (const std::exception&) {
+    makeEmpty(q.PendingSamples);
+  }
+  q.QueueWord.clear();
+  engine.lastUnits = units;
+
+  if (engine.trace.enabled()) {
+    // The bars show leading and trailing spaces of the unit string.
+    engine.trace.event("render", "|" + platform::text::toUtf8(units) + "|\t" +
+                                     std::to_string(upperBound(q.PendingSamples)));
+  }
 }
+
 }  // namespace mluvix

@@ -1,14 +1,155 @@
-// Stub: replaced by the voice database.
+// Voice files and the in-memory sample database.
+//
+// Robustness of the loader (voice files are user data and may be damaged):
+// - the .idx is parsed from a byte buffer; a record cut short by the end of the file (in its
+//   length field, its name or its start/count fields) ends the index, the records before it
+//   stay;
+// - a unit record is kept as the file states it, whatever its Start and Count. Out-of-store
+//   ranges are clipped at lookup: GetUnitSamples copies only the part of Start .. Start+Count-1
+//   that lies inside the sample store (possibly nothing), so a bad record can neither read
+//   outside the store nor allocate more than the store holds. UnitExists still answers by
+//   name, so the transcription sees the inventory the index declares;
+// - an empty .vce gives an empty store; an odd final byte is ignored.
 #include "engine/voice/VoiceDatabase.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "platform/text/Text.h"
+
 namespace mluvix {
-void LoadVoice(VoiceDatabase&, VoiceParameters&, const std::filesystem::path&, std::u16string_view) {}
-void LoadVoiceFiles(VoiceDatabase&, VoiceParameters&, const std::filesystem::path&,
-                    const std::filesystem::path&) {}
-bool UnitExists(const VoiceDatabase&, std::u16string_view) { return false; }
-void GetUnitSamples(const VoiceDatabase&, std::u16string_view, SampleSeq&) {}
-bool FileExists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
+
+namespace {
+
+// Only the first 32,767 unit records can be found: positions through the index are 16-bit.
+constexpr std::size_t kSearchableRecords = 32767;
+
+// The whole file, or nothing when it cannot be opened or read.
+std::string readWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return {};
+  return bytes;
 }
+
+std::uint16_t readU16(std::string_view b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) |
+                                    (static_cast<std::uint8_t>(b[at + 1]) << 8));
+}
+
+std::int32_t readI32(std::string_view b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<std::uint8_t>(b[at + k]);
+  return static_cast<std::int32_t>(v);
+}
+
+void applyParameter(VoiceParameters& params, std::u16string_view key, std::int32_t value) {
+  constexpr std::int32_t lo = std::numeric_limits<std::int16_t>::min();
+  constexpr std::int32_t hi = std::numeric_limits<std::int16_t>::max();
+  if (key == u"pitch_deg") {
+    params.PITCH_DEGRADATION = value;
+  } else if (key == u"PITCHDN") {
+    if (value >= lo && value <= hi) params.PITCHDN_SHIFT_TARGET = static_cast<std::int16_t>(value);
+  } else if (key == u"PITCHUP") {
+    if (value >= lo && value <= hi) params.PITCHUP_SHIFT_TARGET = static_cast<std::int16_t>(value);
+  }
+}
+
+}  // namespace
+
+void IndexUnits(VoiceDatabase& db) {
+  db.firstByName.clear();
+  // The trailing empty record is a free slot, not a unit: it is never found.
+  std::size_t units = db.UnitIndex.size();
+  if (units > 0 && db.UnitIndex.back().Name.empty() && db.UnitIndex.back().Count == 0) --units;
+  const std::size_t searchable = std::min(units, kSearchableRecords);
+  db.firstByName.reserve(searchable);
+  for (std::size_t k = 0; k < searchable; ++k) {
+    // emplace keeps the first record of a name.
+    db.firstByName.emplace(db.UnitIndex[k].Name, static_cast<std::int32_t>(k));
+  }
+}
+
+void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view index,
+                    std::string_view samples) {
+  db.UnitIndex.assign(1, UnitRecord{});
+
+  std::size_t at = 0;
+  while (index.size() - at >= 2) {
+    const std::size_t nameLength = readU16(index, at);
+    if (index.size() - at - 2 < nameLength + 8) break;  // record cut short: the index ends
+    std::u16string name = platform::text::fromCp1250(index.substr(at + 2, nameLength));
+    const std::int32_t start = readI32(index, at + 2 + nameLength);
+    const std::int32_t count = readI32(index, at + 2 + nameLength + 4);
+    at += 2 + nameLength + 8;
+    if (count <= 0) {
+      applyParameter(params, name, start);
+    } else {
+      UnitRecord& slot = db.UnitIndex.back();
+      slot.Name = std::move(name);
+      slot.Start = start;
+      slot.Count = count;
+      db.UnitIndex.emplace_back();
+    }
+  }
+
+  const std::size_t n = samples.size() / 2;  // an odd final byte is ignored
+  db.SampleStore.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    db.SampleStore[k] = static_cast<std::int16_t>(readU16(samples, 2 * k));
+  }
+  db.SampleStore.shrink_to_fit();
+
+  IndexUnits(db);
+}
+
+void LoadVoiceFiles(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& idx,
+                    const std::filesystem::path& vce) {
+  LoadVoiceBytes(db, params, readWholeFile(idx), readWholeFile(vce));
+}
+
+void LoadVoice(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& enginePath,
+               std::u16string_view voiceName) {
+  const std::string name = platform::text::toUtf8(voiceName);
+  LoadVoiceFiles(db, params, enginePath / (name + ".idx"), enginePath / (name + ".vce"));
+}
+
+const UnitRecord* FindUnit(const VoiceDatabase& db, std::u16string_view name) {
+  // Unit names are one to three letters (four with "!"), so the key stays in the small-string
+  // buffer and the lookup does not allocate.
+  const auto it = db.firstByName.find(std::u16string(name));
+  if (it == db.firstByName.end()) return nullptr;
+  return &db.UnitIndex[static_cast<std::size_t>(it->second)];
+}
+
+bool UnitExists(const VoiceDatabase& db, std::u16string_view name) {
+  return FindUnit(db, name) != nullptr;
+}
+
+void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq& dest) {
+  const UnitRecord* unit = FindUnit(db, name);
+  if (unit == nullptr) {
+    if (name == u"-") dest.assign(51, 0);
+    return;
+  }
+  // Clip Start .. Start + Count - 1 to the store, in 64 bits so that no sum overflows.
+  const std::int64_t storeSize = static_cast<std::int64_t>(db.SampleStore.size());
+  const std::int64_t first = std::clamp<std::int64_t>(unit->Start, 0, storeSize);
+  const std::int64_t last =
+      std::clamp<std::int64_t>(std::int64_t{unit->Start} + unit->Count, 0, storeSize);
+  const std::size_t count = last > first ? static_cast<std::size_t>(last - first) : 0;
+  dest.resize(count + 1);
+  std::copy_n(db.SampleStore.begin() + first, count, dest.begin());
+  dest[count] = 0;
+}
+
+bool FileExists(const std::filesystem::path& path) {
+  // A listing of a file name finds files only (links followed); folders and errors give false.
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
 }  // namespace mluvix

@@ -37,14 +37,25 @@ struct VoiceDatabase {
 };
 
 // Loads N.idx and N.vce from the engine folder (LoadVoice) or from explicit files. Replaces
-// the index and the store, and any parameters the new index defines. Never fails.
+// the index and the store, and any parameters the new index defines. Never fails: a missing
+// file counts as empty, a record cut short by the end of the .idx ends the index.
 void LoadVoice(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& enginePath,
                std::u16string_view voiceName);
 void LoadVoiceFiles(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& idx,
                     const std::filesystem::path& vce);
+// The same from the files' contents.
+void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view index,
+                    std::string_view samples);
 
+// Rebuilds firstByName from UnitIndex (LoadVoiceFiles does this; for voices built in memory).
+void IndexUnits(VoiceDatabase& db);
+
+// The first searchable record of exactly that name, or null. Records past the first 32,767
+// are never found, nor is the trailing empty record.
+const UnitRecord* FindUnit(const VoiceDatabase& db, std::u16string_view name);
 bool UnitExists(const VoiceDatabase& db, std::u16string_view name);
-// The first record named name: dest becomes its Count samples followed by 0. No record and the
+// The first record named name: dest becomes its Count samples followed by 0, clipped to the
+// part of the record's range that lies inside the sample store. No record and the
 // name "-": 51 zeros (the built-in silence). No record otherwise: dest is left as it was.
 void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq& dest);
 

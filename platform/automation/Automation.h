@@ -43,6 +43,8 @@ inline constexpr std::int32_t kErrorCannotCreateObject = 429;
 inline constexpr std::int32_t kErrorNoSuchMember = 438;
 inline constexpr std::int32_t kErrorWrongArgumentCount = 450;
 inline constexpr std::int32_t kErrorInvalidCall = 5;
+inline constexpr std::int32_t kErrorOutOfMemory = 7;
+inline constexpr std::int32_t kErrorFileNotFound = 53;
 
 struct Status {
   std::int32_t code = 0;  // 0 = success, otherwise the runtime error code
@@ -63,10 +65,14 @@ struct VariantBool {
   friend bool operator==(const VariantBool&, const VariantBool&) = default;
 };
 
-using Variant = std::variant<std::monostate, VariantBool, std::int16_t, std::int32_t, std::u16string>;
+using Variant =
+    std::variant<std::monostate, VariantBool, std::int16_t, std::int32_t, std::u16string>;
 
 // Coercions used by Invoke: numbers convert between widths (failing with overflow outside the
-// range), strings to numbers by their leading number, numbers to strings as decimal text.
+// range); a string converts to a number when the whole string (blanks around it aside) is a
+// decimal number, fractions rounding half to even, and is a type mismatch otherwise ("", "12a");
+// numbers convert to strings as decimal text, Booleans to "True"/"False". Empty converts to 0
+// or "".
 Status toInt32(const Variant& v, std::int32_t& out);
 Status toString(const Variant& v, std::u16string& out);
 Status toBool(const Variant& v, bool& out);

@@ -20,7 +20,7 @@
 namespace platform::automation {
 
 struct ClassEntry {
-  std::string progId;             // as registered
+  std::string progId;  // as registered
   Guid clsid;
   std::filesystem::path library;  // absolute path of the server library
 };
@@ -32,7 +32,8 @@ std::optional<ClassEntry> findClass(std::string_view progId);
 
 // Writes the entry into <folder>/automation/classes/. systemWide picks the first folder of
 // XDG_DATA_DIRS instead of XDG_DATA_HOME. Returns the file written.
-Status registerClass(const ClassEntry& entry, bool systemWide, std::filesystem::path* written = nullptr);
+Status registerClass(const ClassEntry& entry, bool systemWide,
+                     std::filesystem::path* written = nullptr);
 Status unregisterClass(std::string_view progId, bool systemWide);
 
 // Creates an object by ProgID, as its Dispatch interface. Fails with kErrorCannotCreateObject

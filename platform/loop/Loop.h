@@ -31,6 +31,23 @@ class ThreadTimer {
 };
 
 class MessageTarget;
+namespace detail {
+struct TargetState;
+}
+
+// A copyable handle that posts to a MessageTarget from any thread. It may outlive the target:
+// posting after the target is destroyed drops the message. This is what another thread keeps
+// (a device writer thread, say) instead of a pointer to the target itself.
+class MessagePoster {
+ public:
+  MessagePoster() = default;  // posts nowhere
+  void post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) const;
+  explicit operator bool() const { return static_cast<bool>(state_); }
+
+ private:
+  friend class MessageTarget;
+  std::shared_ptr<detail::TargetState> state_;
+};
 
 // A window procedure: (target, message, wParam, lParam) -> result.
 using WindowProc =
@@ -39,7 +56,7 @@ using WindowProc =
 // A hidden message-only window bound to the creating thread's context.
 class MessageTarget {
  public:
-  MessageTarget();  // its procedure initially returns 0 for every message
+  MessageTarget();   // its procedure initially returns 0 for every message
   ~MessageTarget();  // messages still in flight are dropped
   MessageTarget(const MessageTarget&) = delete;
   MessageTarget& operator=(const MessageTarget&) = delete;
@@ -47,18 +64,19 @@ class MessageTarget {
   // PostMessage: queue the message for dispatch on the target's thread, in posting order.
   // Safe from any thread, also while or after the target is destroyed (then it is dropped).
   void post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+  // A handle for posting to this target that stays safe to use after the target is gone.
+  MessagePoster poster() const;
 
   // SetWindowLong(GWL_WNDPROC): installs a procedure and returns the previous one.
   WindowProc setWindowProc(WindowProc proc);
   // CallWindowProc: calls a (previous) procedure with the same arguments.
-  std::intptr_t callWindowProc(const WindowProc& proc, std::uint32_t message,
-                               std::uintptr_t wParam, std::intptr_t lParam);
+  std::intptr_t callWindowProc(const WindowProc& proc, std::uint32_t message, std::uintptr_t wParam,
+                               std::intptr_t lParam);
   // SendMessage: calls the current procedure at once (owner thread only).
   std::intptr_t send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:
-  struct State;
-  std::shared_ptr<State> state_;
+  std::shared_ptr<detail::TargetState> state_;
 };
 
 // Dispatches everything ready on the calling thread's context without blocking; returns

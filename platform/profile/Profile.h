@@ -1,7 +1,8 @@
 // Initialisation files with Windows semantics, over SimpleIni: sections and keys match without
 // regard to case, surrounding double quotes are stripped from values, and a write keeps every
 // other section, key and comment of the file. Files are read as Windows-1250 or UTF-8 (the
-// rule for files users write) and written back in the encoding they had; a new file is UTF-8.
+// rule for files users write) and written back in the encoding they had; a new file is UTF-8 with
+// CR LF line breaks, and new lines in an existing file use the line break it already has.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,116 @@
-// Placeholder: written by the owner of this verb.
+// mluvix call METHOD [ARG...] [-- METHOD [ARG...]]...: calls methods of one "ozvik.app" object
+// by name, in order, and prints each result:
+//   GetTempo() = 10
+//   SetTempo(25): ok
+//   SetPitch(8192): error 6: Overflow
+// An argument that reads as a 32-bit integer is passed as one, any other as a string. The exit
+// code is 1 when any call failed. When the calls leave speech queued or playing, the tool keeps
+// the engine running until it has spoken (at most ten minutes), then releases it.
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "engine/api/AppInterface.h"
+#include "engine/api/EngineTools.h"
+#include "platform/automation/Registry.h"
+#include "platform/loop/Loop.h"
+#include "platform/text/Text.h"
 #include "tools/mluvix/Verbs.h"
 
 namespace mluvix::tool {
-int verbCall(const Args&) {
-  std::fputs("not built yet\n", stderr);
-  return 2;
+
+namespace {
+
+namespace au = platform::automation;
+
+struct Call {
+  std::string method;
+  std::vector<au::Variant> args;
+};
+
+// "-12", "+7", "0" are integers; "12a", "1.5", "", "99999999999" are strings.
+au::Variant argument(const std::string& text) {
+  std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+  bool digits = i < text.size();
+  for (std::size_t j = i; j < text.size(); ++j) digits = digits && text[j] >= '0' && text[j] <= '9';
+  if (digits && text.size() - i <= 10) {
+    long long v = std::stoll(text);
+    if (v >= -2147483648LL && v <= 2147483647LL) return static_cast<std::int32_t>(v);
+  }
+  return platform::text::fromUtf8(text);
 }
+
+bool parseCalls(const Args& args, std::vector<Call>& calls) {
+  Call current;
+  bool open = false;
+  for (const std::string& a : args) {
+    if (a == "--") {
+      if (!open) return false;
+      calls.push_back(std::move(current));
+      current = {};
+      open = false;
+    } else if (!open) {
+      current.method = a;
+      open = true;
+    } else {
+      current.args.push_back(argument(a));
+    }
+  }
+  if (!open) return false;
+  calls.push_back(std::move(current));
+  return true;
+}
+
+// Keeps dispatching the engine's tick and device notices until it has nothing left to say.
+void waitUntilSpoken(au::Dispatch& app) {
+  void* raw = nullptr;
+  if (!app.QueryInterface(kIID_IEngineTools, &raw).ok() || !raw) return;
+  auto tools = au::Ref<IEngineTools>::adopt(static_cast<IEngineTools*>(raw));
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + minutes(10);
+  while (!tools->IsIdle() && steady_clock::now() < deadline)
+    platform::loop::runFor(milliseconds(100), [&] { return tools->IsIdle(); });
+}
+
+}  // namespace
+
+int verbCall(const Args& args) {
+  std::vector<Call> calls;
+  if (!parseCalls(args, calls)) {
+    std::fputs("usage: mluvix call METHOD [ARG...] [-- METHOD [ARG...]]...\n", stderr);
+    return 2;
+  }
+  au::Ref<au::Dispatch> app;
+  au::Status created = au::CreateObject(kAppProgId, app);
+  if (!created.ok()) {
+    std::fprintf(stderr, "mluvix call: %s\n", created.message.c_str());
+    return 1;
+  }
+  bool failed = false;
+  bool spoke = false;
+  for (const Call& c : calls) {
+    std::string shown = c.method + "(";
+    for (std::size_t i = 0; i < c.args.size(); ++i)
+      shown += (i ? ", " : "") + au::describe(c.args[i]);
+    shown += ")";
+    au::Variant result;
+    au::Status s = au::callByName(*app, platform::text::fromUtf8(c.method), c.args, &result);
+    if (!s.ok()) {
+      failed = true;
+      std::printf("%s: error %d: %s\n", shown.c_str(), s.code, s.message.c_str());
+    } else if (std::holds_alternative<std::monostate>(result)) {
+      std::printf("%s: ok\n", shown.c_str());
+      spoke = true;
+    } else {
+      std::printf("%s = %s\n", shown.c_str(), au::describe(result).c_str());
+    }
+    std::fflush(stdout);
+  }
+  // Only a call without a result can have queued speech (SayIt, WaitAndSayIt).
+  if (spoke) waitUntilSpoken(*app);
+  app.reset();  // releases the engine: its settings are saved
+  return failed ? 1 : 0;
+}
+
 }  // namespace mluvix::tool

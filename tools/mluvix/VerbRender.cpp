@@ -1,11 +1,184 @@
-// Placeholder: written by the owner of this verb.
+// mluvix render [--voice PATH/NAME] [--pitch P] [--tempo T] [--volume V] (-w FILE.wav |
+// --samples) UNITSTRING...: renders each unit string as one word, in order, through the
+// engine's renderer (the synthesis marks of one word carry over to the next, as in speech).
+// -w writes the words' samples one after the other into a 22,050 Hz mono 16-bit WAV file;
+// --samples prints each word's samples, the spare last element included, as one line of
+// integers. Pitch, tempo and volume are set through the public interface, so they take its
+// units and limits (pitch in quarter samples per period, tempo clamped to -10 .. 10).
+//
+// Unit strings may start with "-" (a silence token such as "-,10,0"): only the exact option
+// names are options, and "--" ends the options.
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "engine/api/AppInterface.h"
+#include "engine/api/EngineTools.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/Registry.h"
+#include "platform/text/Text.h"
 #include "tools/mluvix/Verbs.h"
 
 namespace mluvix::tool {
-int verbRender(const Args&) {
-  std::fputs("not built yet\n", stderr);
+
+namespace {
+
+namespace automation = platform::automation;
+
+constexpr std::uint32_t kWavRate = 22050;
+
+int usage() {
+  std::fputs(
+      "usage: mluvix render [--voice PATH/NAME] [--pitch P] [--tempo T] [--volume V] "
+      "(-w FILE.wav | --samples) UNITSTRING...\n",
+      stderr);
   return 2;
 }
+
+int fail(const char* what, const automation::Status& status) {
+  std::fprintf(stderr, "mluvix render: %s: %s (error %d)\n", what, status.message.c_str(),
+               static_cast<int>(status.code));
+  return 1;
+}
+
+std::optional<std::int32_t> parseInt(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(v);
+}
+
+void putLE(std::string& out, std::uint32_t v, int bytes) {
+  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+}
+
+// A canonical 44-byte RIFF/WAVE header followed by the samples, little-endian.
+bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples) {
+  const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+  std::string out;
+  out.reserve(44 + dataBytes);
+  out += "RIFF";
+  putLE(out, 36 + dataBytes, 4);
+  out += "WAVEfmt ";
+  putLE(out, 16, 4);            // fmt chunk size
+  putLE(out, 1, 2);             // PCM
+  putLE(out, 1, 2);             // mono
+  putLE(out, kWavRate, 4);      // samples per second
+  putLE(out, kWavRate * 2, 4);  // bytes per second
+  putLE(out, 2, 2);             // block align
+  putLE(out, 16, 2);            // bits per sample
+  out += "data";
+  putLE(out, dataBytes, 4);
+  for (std::int16_t s : samples) putLE(out, static_cast<std::uint16_t>(s), 2);
+
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  return std::fclose(f) == 0 && written;
+}
+
+}  // namespace
+
+int verbRender(const Args& args) {
+  std::optional<std::string> voice, wavPath;
+  std::optional<std::int32_t> pitch, tempo, volume;
+  bool printSamples = false;
+  std::vector<std::string> units;
+
+  bool optionsDone = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!optionsDone) {
+      const bool takesValue =
+          a == "--voice" || a == "--pitch" || a == "--tempo" || a == "--volume" || a == "-w";
+      if (takesValue) {
+        if (i + 1 >= args.size()) return usage();
+        const std::string& value = args[++i];
+        if (a == "--voice") {
+          voice = value;
+        } else if (a == "-w") {
+          wavPath = value;
+        } else {
+          const auto n = parseInt(value);
+          if (!n) {
+            std::fprintf(stderr, "mluvix render: %s needs an integer, not '%s'\n", a.c_str(),
+                         value.c_str());
+            return 2;
+          }
+          (a == "--pitch" ? pitch : a == "--tempo" ? tempo : volume) = *n;
+        }
+        continue;
+      }
+      if (a == "--samples") {
+        printSamples = true;
+        continue;
+      }
+      if (a == "--") {
+        optionsDone = true;
+        continue;
+      }
+    }
+    units.push_back(a);
+  }
+  if (units.empty() || (!wavPath && !printSamples)) return usage();
+
+  automation::Ref<automation::Dispatch> app;
+  if (auto status = automation::CreateObject(kAppProgId, app); !status.ok())
+    return fail("cannot create the engine", status);
+  void* raw = nullptr;
+  if (auto status = app->QueryInterface(kIID_IEngineTools, &raw); !status.ok() || !raw)
+    return fail("the engine has no tools interface", status);
+  auto tools = automation::Ref<IEngineTools>::adopt(static_cast<IEngineTools*>(raw));
+  raw = nullptr;
+  if (auto status = app->QueryInterface(kIID__App, &raw); !status.ok() || !raw)
+    return fail("the engine has no _App interface", status);
+  auto iapp = automation::Ref<IApp>::adopt(static_cast<IApp*>(raw));
+
+  if (voice) {
+    if (auto status = tools->SelectVoice(*voice); !status.ok()) return fail("SelectVoice", status);
+  }
+  if (pitch) {
+    if (auto status = iapp->SetPitch(*pitch); !status.ok()) return fail("SetPitch", status);
+  }
+  if (tempo) {
+    if (auto status = iapp->SetTempo(*tempo); !status.ok()) return fail("SetTempo", status);
+  }
+  if (volume) {
+    if (auto status = iapp->SetVolume(*volume); !status.ok()) return fail("SetVolume", status);
+  }
+
+  std::vector<std::int16_t> all;
+  std::vector<std::int16_t> word;
+  for (const std::string& u : units) {
+    word.clear();
+    if (auto status = tools->RenderUnitString(platform::text::fromUtf8(u), word); !status.ok())
+      return fail("RenderUnitString", status);
+    if (printSamples) {
+      std::string line;
+      for (std::size_t k = 0; k < word.size(); ++k) {
+        if (k) line += ' ';
+        line += std::to_string(word[k]);
+      }
+      line += '\n';
+      std::fputs(line.c_str(), stdout);
+    }
+    // The spare last element is never played.
+    if (!word.empty()) all.insert(all.end(), word.begin(), word.end() - 1);
+  }
+  std::fflush(stdout);
+
+  if (wavPath && !writeWav(*wavPath, all)) {
+    std::fprintf(stderr, "mluvix render: cannot write %s\n", wavPath->c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace mluvix::tool

@@ -1,11 +1,322 @@
-// Placeholder: written by the owner of this verb.
-#include <cstdio>
+// mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] (TEXT | -f FILE | --stdin)
+//            [-w FILE.wav]
+// Speaks the text through the configured sound device and returns when speech has ended, or
+// with -w writes it to a WAV file through the capture device, running the pipeline passes back
+// to back (the bytes are those real-time playback sends; only the waiting goes). Texts longer
+// than the engine's queue are fed in pieces cut at word ends. Ctrl-C stops speech cleanly.
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/api/AppInterface.h"
+#include "engine/api/EngineTools.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/Registry.h"
+#include "platform/loop/Loop.h"
+#include "platform/text/Text.h"
 #include "tools/mluvix/Verbs.h"
 
 namespace mluvix::tool {
-int verbSay(const Args&) {
-  std::fputs("not built yet\n", stderr);
+
+namespace {
+
+namespace automation = platform::automation;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Pieces are at most this many UTF-16 units, and a new piece is queued once less than this
+// much of the queued text is still uncut, so the queue (32,767 units) never holds more than
+// twice this.
+constexpr std::size_t kPieceUnits = 8000;
+// A progress bar is drawn for texts at least this long, on a terminal.
+constexpr std::size_t kProgressMinUnits = 2000;
+
+volatile std::sig_atomic_t interrupted = 0;
+void onInterrupt(int) {
+  interrupted = 1;
+}
+
+int usage() {
+  std::fputs(
+      "usage: mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] "
+      "(TEXT | -f FILE | --stdin) [-w FILE.wav]\n",
+      stderr);
   return 2;
 }
+
+int fail(const std::string& what, const automation::Status& status) {
+  std::fprintf(stderr, "mluvix say: %s: %s (error %d)\n", what.c_str(), status.message.c_str(),
+               static_cast<int>(status.code));
+  return 1;
+}
+
+bool isBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Pieces of at most kPieceUnits, each ending just after a blank where there is one.
+std::vector<std::u16string> cutIntoPieces(const std::u16string& text) {
+  std::vector<std::u16string> pieces;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = std::min(text.size(), at + kPieceUnits);
+    if (end < text.size()) {
+      std::size_t blank = end;
+      while (blank > at && !isBlank(text[blank - 1])) --blank;
+      if (blank > at) {
+        end = blank;
+      } else if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) {
+        --end;  // never split a surrogate pair
+      }
+    }
+    pieces.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return pieces;
+}
+
+std::optional<std::int32_t> parseInt(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    const long v = std::stol(s, &used);
+    if (used != s.size() || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(v);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// Follows how far the engine has cut: each cut word's characters are found in order in the
+// text (a cut word is the text's characters with separators left out).
+class CutCursor {
+ public:
+  explicit CutCursor(const std::u16string& text) : text_(text) {}
+  void consumed(std::u16string_view word) {
+    std::size_t at = pos_;
+    for (char16_t c : word) {
+      while (at < text_.size() && text_[at] != c) ++at;
+      if (at == text_.size()) return;  // not found: keep the old position
+      ++at;
+    }
+    pos_ = at;
+  }
+  std::size_t position() const { return pos_; }
+
+ private:
+  const std::u16string& text_;
+  std::size_t pos_ = 0;
+};
+
+class ProgressBar {
+ public:
+  ProgressBar(bool enabled, std::size_t total) : enabled_(enabled), total_(total) {}
+  void show(std::size_t done, bool force = false) {
+    if (!enabled_ || total_ == 0) return;
+    const auto now = Clock::now();
+    if (!force && now - last_ < 100ms) return;
+    last_ = now;
+    const int width = 40;
+    const int filled = static_cast<int>(static_cast<double>(done) * width / total_);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(width, '.');
+    std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(),
+                 static_cast<int>(static_cast<double>(done) * 100 / total_));
+    std::fflush(stderr);
+  }
+  void finish() {
+    if (!enabled_) return;
+    show(total_, true);
+    std::fputc('\n', stderr);
+  }
+
+ private:
+  bool enabled_;
+  std::size_t total_;
+  Clock::time_point last_{};
+};
+
+bool writeEmptyWave(const std::string& path) {
+  const unsigned char header[44] = {'R', 'I', 'F',  'F',  36,  0,   0,    0,    'W', 'A', 'V',
+                                    'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                                    1,   0,   0x22, 0x56, 0,   0,   0x44, 0xAC, 0,   0,   2,
+                                    0,   16,  0,    'd',  'a', 't', 'a',  0,    0,   0,   0};
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(header), sizeof header);
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int verbSay(const Args& args) {
+  std::optional<std::int32_t> pitch, tempo, volume;
+  std::string voice, file, wave;
+  std::optional<std::string> text;
+  bool fromStdin = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+    if (a == "--pitch" || a == "--tempo" || a == "--volume") {
+      const std::string* v = value();
+      auto n = v ? parseInt(*v) : std::nullopt;
+      if (!n) return usage();
+      (a == "--pitch" ? pitch : a == "--tempo" ? tempo : volume) = n;
+    } else if (a == "--voice" || a == "-f" || a == "-w") {
+      const std::string* v = value();
+      if (!v) return usage();
+      (a == "--voice" ? voice : a == "-f" ? file : wave) = *v;
+    } else if (a == "--stdin") {
+      fromStdin = true;
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      return usage();
+    } else if (!text) {
+      text = a;
+    } else {
+      return usage();
+    }
+  }
+  if ((text ? 1 : 0) + (file.empty() ? 0 : 1) + (fromStdin ? 1 : 0) != 1) return usage();
+
+  std::u16string speech;
+  if (text) {
+    speech = platform::text::fromUtf8(*text);
+  } else {
+    std::string bytes;
+    if (fromStdin) {
+      bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+      std::ifstream in(file, std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "mluvix say: cannot read %s\n", file.c_str());
+        return 1;
+      }
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // UTF-8 or Windows-1250, as the files users write.
+    speech = platform::text::decodeUserFile(bytes);
+  }
+
+  automation::Ref<automation::Dispatch> object;
+  if (auto s = automation::CreateObject(kAppProgId, object); !s.ok())
+    return fail("cannot create the engine", s);
+  void* raw = nullptr;
+  if (auto s = object->QueryInterface(kIID__App, &raw); !s.ok() || !raw)
+    return fail("the engine has no _App interface", s);
+  auto app = automation::Ref<IApp>::adopt(static_cast<IApp*>(raw));
+  raw = nullptr;
+  if (auto s = object->QueryInterface(kIID_IEngineTools, &raw); !s.ok() || !raw)
+    return fail("the engine has no tools interface", s);
+  auto tools = automation::Ref<IEngineTools>::adopt(static_cast<IEngineTools*>(raw));
+
+  if (!voice.empty())
+    if (auto s = tools->SelectVoice(voice); !s.ok()) return fail("cannot load voice " + voice, s);
+  if (pitch)
+    if (auto s = app->SetPitch(*pitch); !s.ok()) return fail("SetPitch", s);
+  if (tempo)
+    if (auto s = app->SetTempo(*tempo); !s.ok()) return fail("SetTempo", s);
+  if (volume)
+    if (auto s = app->SetVolume(*volume); !s.ok()) return fail("SetVolume", s);
+
+  const bool toFile = !wave.empty();
+  if (toFile) {
+    std::error_code ec;
+    std::filesystem::remove(wave, ec);
+  }
+  if (auto s = tools->SetAudioDevice(toFile ? "wav:" + wave : "", toFile); !s.ok())
+    return fail("SetAudioDevice", s);
+
+  const std::vector<std::u16string> pieces = cutIntoPieces(speech);
+  CutCursor cursor(speech);
+  std::uint32_t lastCut = 0;
+  bool progressed = false;
+  tools->SetStageObserver([&](const StageReport& r) {
+    progressed = true;
+    if (r.stage == "cut" && r.cutCount != lastCut) {
+      lastCut = r.cutCount;
+      cursor.consumed(r.queueWord);
+    }
+  });
+
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous);
+  interrupted = 0;
+
+  ProgressBar progress(toFile && isatty(2) && speech.size() >= kProgressMinUnits, speech.size());
+  std::size_t fed = 0, fedUnits = 0;
+  int exitCode = 0;
+  auto feed = [&]() -> bool {
+    automation::Status s = fed == 0 ? app->SayIt(pieces[0]) : app->WaitAndSayIt(pieces[fed]);
+    if (!s.ok()) {
+      exitCode = fail(fed == 0 ? "SayIt" : "WaitAndSayIt", s);
+      return false;
+    }
+    fedUnits += pieces[fed].size();
+    ++fed;
+    return true;
+  };
+  if (!pieces.empty() && !feed()) {
+    sigaction(SIGINT, &previous, nullptr);
+    tools->SetStageObserver({});
+    return exitCode;
+  }
+
+  for (;;) {
+    if (interrupted) break;
+    while (fed < pieces.size() && fedUnits - cursor.position() < kPieceUnits)
+      if (!feed()) break;
+    if (exitCode != 0) break;
+    if (const std::string error = tools->LastDeviceError(); !error.empty()) {
+      std::fprintf(stderr, "mluvix say: no sound device: %s\n", error.c_str());
+      exitCode = 1;
+      break;
+    }
+    if (fed == pieces.size() && tools->IsIdle()) break;
+    progress.show(cursor.position());
+    if (toFile) {
+      progressed = false;
+      if (auto s = tools->RunPass(); !s.ok()) {
+        exitCode = fail("RunPass", s);
+        break;
+      }
+      // A pass that changed nothing waits for the device's next notice instead of spinning.
+      if (!progressed || tools->IsIdle()) platform::loop::runFor(2ms, [] { return true; });
+    } else {
+      // The engine's own 50 ms tick and the device's notices run while this dispatches.
+      platform::loop::runFor(50ms, [&] { return interrupted != 0 || tools->IsIdle(); });
+    }
+  }
+
+  if (interrupted) {
+    // Stop at once: the device is reset, and the returned buffers close it.
+    app->Reset();
+    const auto deadline = Clock::now() + 2s;
+    while (!tools->IsIdle() && Clock::now() < deadline) platform::loop::runFor(10ms);
+    platform::loop::runFor(100ms);  // the notices of the returned buffers close the device
+    std::fputs("\nmluvix say: stopped\n", stderr);
+    exitCode = 130;
+  } else if (exitCode == 0) {
+    progress.finish();
+  }
+  sigaction(SIGINT, &previous, nullptr);
+  tools->SetStageObserver({});
+  if (toFile && exitCode == 0 && !std::filesystem::exists(wave) && !writeEmptyWave(wave)) {
+    std::fprintf(stderr, "mluvix say: cannot write %s\n", wave.c_str());
+    exitCode = 1;
+  }
+  return exitCode;
+}
+
 }  // namespace mluvix::tool

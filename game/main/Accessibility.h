@@ -1,0 +1,18 @@
+// What assistive technology learns about the game's controls. A label given a prefix is
+// announced as "<prefix>: <text>" (or "<prefix>: <empty text>" while it shows nothing), and
+// follows every change of its text; a picture button is a push button named by its tooltip
+// whose press action clicks it.
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+namespace hadanka {
+
+// Installs the accessibility factory once per process.
+void InstallAccessibility();
+
+void SetAccessiblePrefix(QLabel* label, const QString& prefix, const QString& whenEmpty);
+
+}  // namespace hadanka

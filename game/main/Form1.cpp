@@ -1,0 +1,444 @@
+#include "game/main/Form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include "game/main/Accessibility.h"
+#include "game/main/Pictures.h"
+#include "game/speech/CharName.h"
+#include "game/speech/Module1.h"
+#include "game/speech/ScreenReader.h"
+#include "game/windows/frmHelp.h"
+#include "platform/text/Text.h"
+
+namespace hadanka {
+namespace {
+
+const QColor kLetterColour(255, 255, 192);
+const QString kGreeting = QStringLiteral("Hra začíná, zvolte soubor");
+
+// Client area and the fixed geometry of the controls, in twips.
+constexpr int kClientWidth = 11610, kClientHeight = 6300;
+constexpr int kFirstRowTop = 2640, kSecondRowTop = 4080;
+constexpr int kCellWidth = 855, kFirstRowHeight = 1080, kSecondRowHeight = 1095;
+constexpr int kMarkerWidth = 405, kMarkerHeight = 375;
+constexpr int kMarkerGap = 2800;  // the marker's top is this plus the height of cell 0
+constexpr int kMarkerShift = 250;
+
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+QFont GameFont(double points) {
+  QFont f(QStringLiteral("Arial"));
+  f.setBold(true);
+  f.setPointSizeF(points);
+  return f;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QRect& twipsRect, double points, Qt::Alignment align) {
+  auto* label = new QLabel(parent);
+  label->setGeometry(twipsRect);
+  label->setFont(GameFont(points));
+  label->setAlignment(align);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, kLetterColour);
+  label->setPalette(pal);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  label->setFocusPolicy(Qt::NoFocus);
+  return label;
+}
+
+}  // namespace
+
+int VirtualKeyCode(int qtKey) {
+  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+    return qtKey;  // the same codes
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return vk::F1 + (qtKey - Qt::Key_F1);
+  switch (qtKey) {
+    case Qt::Key_Backspace:
+      return vk::Back;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return vk::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return vk::Return;
+    case Qt::Key_Escape:
+      return vk::Escape;
+    case Qt::Key_Space:
+      return vk::Space;
+    case Qt::Key_PageUp:
+      return 33;
+    case Qt::Key_PageDown:
+      return 34;
+    case Qt::Key_End:
+      return vk::End;
+    case Qt::Key_Home:
+      return vk::Home;
+    case Qt::Key_Left:
+      return vk::Left;
+    case Qt::Key_Up:
+      return vk::Up;
+    case Qt::Key_Right:
+      return vk::Right;
+    case Qt::Key_Down:
+      return vk::Down;
+    case Qt::Key_Insert:
+      return vk::Insert;
+    case Qt::Key_Delete:
+      return vk::Delete;
+    case Qt::Key_Shift:
+      return 16;
+    case Qt::Key_Control:
+      return 17;
+    case Qt::Key_Alt:
+      return 18;
+    default:
+      return 0;
+  }
+}
+
+Form1::Form1(QWidget* parent) : QWidget(parent) {
+  InstallAccessibility();
+  setWindowTitle(QStringLiteral("Hadanka"));
+  setAccessibleName(QStringLiteral("Hadanka"));
+  setFixedSize(Px(kClientWidth), Px(kClientHeight));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);
+  BuildControls();
+
+  // Messages of the engine ("Load Error.", a device error) appear as message boxes over the
+  // game; the hook is in place before the engine is created.
+  QPointer<Form1> self(this);
+  previousMessageHandler_ = platform::dialog::setHandler(
+      [self](const std::string& title, const std::string& text, platform::dialog::Icon icon) {
+        QMessageBox box(self);
+        box.setWindowTitle(title.empty() ? QStringLiteral("Hadanka")
+                                         : QString::fromStdString(title));
+        box.setText(QString::fromStdString(text));
+        switch (icon) {
+          case platform::dialog::Icon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+          case platform::dialog::Icon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+          case platform::dialog::Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+          case platform::dialog::Icon::None:
+            break;
+        }
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+      });
+
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  Form_Load();
+}
+
+Form1::~Form1() {
+  Form_Unload();
+  platform::dialog::setHandler(std::move(previousMessageHandler_));
+}
+
+void Form1::BuildControls() {
+  const auto panel = [this](int l, int t, int w, int h, QLabel*& label, int lw, int lh,
+                            int ll = 120, int lt = 90, double points = 21.75,
+                            Qt::Alignment align = Qt::AlignCenter) {
+    auto* box = new PictureBox(Picture::Panel, this);
+    box->setGeometry(Twips(l, t, w, h));
+    label = MakeLabel(box, Twips(ll, lt, lw, lh), points, align);
+    return box;
+  };
+  picPos = panel(240, 480, 3060, 675, lbPos, 2895, 495);
+  picScore = panel(4320, 480, 2985, 645, lbScore, 2775, 495);
+  picTime = panel(8160, 480, 3150, 630, lbTime, 2895, 495);
+  picLabel = panel(240, 1560, 11160, 735, lbQuestion, 10935, 735, 120, 0, 27.75,
+                   Qt::AlignLeft | Qt::AlignVCenter);
+  SetAccessiblePrefix(lbPos, QStringLiteral("Pozice"), QStringLiteral("žádná"));
+  SetAccessiblePrefix(lbScore, QStringLiteral("Body"), QStringLiteral("žádné"));
+  SetAccessiblePrefix(lbTime, QStringLiteral("Čas"), QStringLiteral("žádný"));
+  SetAccessiblePrefix(lbQuestion, QStringLiteral("Otázka"), QStringLiteral("žádná"));
+  connect(picTime, &PictureBox::clicked, this, &Form1::lbTime_Click);
+
+  for (int i = 0; i < kCells; ++i) {
+    const bool firstRow = i < kFirstRowCells;
+    cellHeightTwips_[i] = firstRow ? kFirstRowHeight : kSecondRowHeight;
+    picCell[i] = new PictureBox(Picture::Cell, this);
+    picCell[i]->setGeometry(Twips(CellLeftTwips(i), firstRow ? kFirstRowTop : kSecondRowTop,
+                                  kCellWidth, cellHeightTwips_[i]));
+    // Letters 14 to 17 look like the first thirteen: the same large font (in the small
+    // default font they could not be read by the children the game is for) and the same
+    // place in the cell (lower down, a capital's háček or čárka would be cut off).
+    strCell[i] = MakeLabel(picCell[i], Twips(120, 120, 615, 735), 33.75, Qt::AlignCenter);
+    SetAccessiblePrefix(strCell[i], QStringLiteral("Písmeno ") + PlainNumber(i + 1),
+                        QStringLiteral("prázdné"));
+    picCell[i]->setAccessibleName(QStringLiteral("Políčko ") + PlainNumber(i + 1));
+    connect(picCell[i], &PictureBox::clicked, this, [this, i] { picCell_Click(i); });
+  }
+
+  Picture1 = new PictureBox(Picture::Marker, this);
+  Picture1->setAccessibleName(QStringLiteral("Kurzor"));
+  SetMarkerTwips(CellLeftTwips(0), kMarkerGap + kFirstRowHeight);
+
+  const auto button = [this](Picture picture, int l, int t, int w, int h, const QString& tip) {
+    auto* box = new PictureBox(picture, this);
+    box->setGeometry(Twips(l, t, w, h));
+    box->setToolTip(tip);
+    box->setAccessibleName(tip);
+    return box;
+  };
+  pictOpen = button(Picture::Open, 480, 5160, 2775, 735, QStringLiteral("Otevřít"));
+  pictNextWord = button(Picture::NextWord, 3360, 5160, 2775, 975, QStringLiteral("Další slovo"));
+  pictNextLetter =
+      button(Picture::NextLetter, 6240, 5160, 2895, 735, QStringLiteral("Další písmeno"));
+  pictHelp = button(Picture::Help, 9120, 5160, 2175, 735, QStringLiteral("Nápověda"));
+  connect(pictOpen, &PictureBox::clicked, this, &Form1::pictOpen_Click);
+  connect(pictNextWord, &PictureBox::clicked, this, &Form1::pictNextWord_Click);
+  connect(pictNextLetter, &PictureBox::clicked, this, &Form1::pictNextLetter_Click);
+  connect(pictHelp, &PictureBox::clicked, this, &Form1::pictHelp_Click);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(200);
+  connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+}
+
+int Form1::CellLeftTwips(int index) {
+  index = std::clamp(index, 0, kCells);
+  return index < kFirstRowCells ? 240 + 840 * index : 360 + 840 * (index - kFirstRowCells);
+}
+
+void Form1::SetMarkerTwips(int left, int top) {
+  markerTwips_ = QPoint(left, top);
+  Picture1->setGeometry(Twips(left, top, kMarkerWidth, kMarkerHeight));
+  Picture1->raise();  // over the second row, which it may overlap
+}
+
+bool Form1::CellVisible(int index) const {
+  return index >= 0 && index < kCells && !picCell[index]->isHidden();
+}
+
+QString Form1::CellText(int index) const {
+  return index >= 0 && index < kCells ? strCell[index]->text() : QString();
+}
+
+void Form1::Form_Load() {
+  screenReaderActive = QueryScreenReader();
+  Timer1->stop();
+  CreateSpeechEngine();
+  BuildCharacterNames();
+  gameTimeSetting = QStringLiteral("00:00:00");
+  for (QLabel* l : {lbPos, lbScore, lbTime, lbQuestion}) l->show();
+  lbPos->setText(QStringLiteral("Pozice"));
+  lbScore->setText(QStringLiteral("Body"));
+  lbTime->setText(QStringLiteral("Čas"));
+  lbQuestion->setText(kGreeting);
+  for (int i = 0; i < kCells; ++i) {
+    picCell[i]->hide();
+    strCell[i]->hide();
+  }
+  Picture1->hide();
+  SetMarkerTwips(markerTwips_.x(), kMarkerGap + cellHeightTwips_[0]);
+  if (!screenReaderActive) SpeakText(windowTitle() + QStringLiteral(" ") + kGreeting);
+  CreateEnglishVoice();
+}
+
+void Form1::Form_Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  Timer1->stop();
+  ReleaseEnglishVoice();
+  ReleaseSpeechEngine();
+  // The file chooser and the time setting window are modal and closed by then.
+  if (help_) help_->close();
+}
+
+void Form1::closeEvent(QCloseEvent* e) {
+  Form_Unload();
+  e->accept();
+}
+
+bool Form1::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::ShortcutOverride:
+      // The window sees every key before anything else does.
+      e->accept();
+      return true;
+    case QEvent::KeyPress: {
+      auto* k = static_cast<QKeyEvent*>(e);
+      const Qt::KeyboardModifiers m = k->modifiers();
+      const int shift = (m & Qt::ShiftModifier ? vk::ShiftMask : 0) |
+                        (m & Qt::ControlModifier ? vk::CtrlMask : 0) |
+                        (m & Qt::AltModifier ? vk::AltMask : 0);
+      QPointer<Form1> alive(this);
+      if (const int code = VirtualKeyCode(k->key())) Form_KeyDown(code, shift);
+      if (alive && !k->text().isEmpty()) {
+        // Typed characters arrive in their single-byte code; one the code page cannot hold
+        // cannot be a letter of a word list either and is dropped.
+        if (const auto c = platform::text::cp1250Code(k->text().at(0).unicode())) Form_KeyPress(*c);
+      }
+      return true;
+    }
+    case QEvent::KeyRelease: {
+      int code = VirtualKeyCode(static_cast<QKeyEvent*>(e)->key());
+      Form_KeyUp(code, 0);
+      return true;
+    }
+    default:
+      return QWidget::event(e);
+  }
+}
+
+void Form1::Form_KeyDown(int keyCode, int shift) {
+  switch (keyCode) {
+    case vk::Left:
+      if (cursorPos > 0) {
+        --cursorPos;
+        ReadLetterAtCursor();
+      } else if (cursorPos == 0) {
+        cursorPos = -1;
+        MoveCursor(-1);
+        PlaySound(QStringLiteral("starttxt"), false);
+      } else {
+        PlaySound(QStringLiteral("starttxt"), false);
+      }
+      break;
+    case vk::Right:
+      if (cursorPos < wordLength - 1) {
+        ++cursorPos;
+        ReadLetterAtCursor();
+      } else if (cursorPos == wordLength - 1) {
+        cursorPos = static_cast<qint16>(wordLength);
+        MoveCursor(cursorPos);
+        PlaySound(QStringLiteral("starttxt"), false);
+      } else {
+        PlaySound(QStringLiteral("starttxt"), false);
+      }
+      break;
+    case vk::Home:
+      cursorPos = 0;
+      ReadLetterAtCursor();
+      break;
+    case vk::End:
+      cursorPos = static_cast<qint16>(wordLength - 1);
+      ReadLetterAtCursor();
+      break;
+    case vk::Insert:
+      pictNextLetter_Click();
+      break;
+    case vk::Return:
+      if (!wordListPath.isEmpty())
+        pictNextWord_Click();
+      else
+        pictOpen_Click();
+      break;
+    case vk::Up:
+      SpeakText(currentQuestion + QStringLiteral(", ") + SpacedNumber(wordLength));
+      break;
+    case vk::Down:
+      ReadWord();
+      break;
+    case vk::F1:
+      pictHelp_Click();
+      break;
+    case vk::F4:
+      if (shift & (vk::ShiftMask | vk::CtrlMask | vk::AltMask)) close();
+      break;
+    case vk::F5:
+      SpeakText(QStringLiteral("Slovo ") + PlainNumber(wordNumber) + QStringLiteral(" celkem ") +
+                PlainNumber(wordCount));
+      break;
+    case vk::F6:
+      SpeakText(QStringLiteral("Počet bodů ") + SpacedNumber(score));
+      break;
+    case vk::F7:
+      SpeakText(QStringLiteral("čas ") + timeText);
+      break;
+    case vk::F8:
+      lbTime_Click();
+      break;
+    case vk::F10:
+      // Consumed here (event() accepts every key), so no menu activation follows.
+      pictOpen_Click();
+      break;
+    default:
+      break;
+  }
+}
+
+void Form1::Form_KeyUp(int& keyCode, int) {
+  keyCode = 0;
+}
+
+void Form1::MoveCursor(qint16 index) {
+  int left;
+  if (index < 0)
+    left = CellLeftTwips(0);
+  else if (index < wordLength)
+    left = CellLeftTwips(index) + kMarkerShift;
+  else
+    left = CellLeftTwips(wordLength) - kMarkerShift;
+  SetMarkerTwips(left, markerTwips_.y());
+  cursorPos = index;
+  QCoreApplication::processEvents();
+}
+
+void Form1::ReadLetterAtCursor() {
+  if (!CellVisible(cursorPos)) return;
+  MoveCursor(cursorPos);
+  const QString shown = CellText(cursorPos);
+  if (!shown.isEmpty()) {
+    SpeakText(CharName(TrimSpaces(shown)));
+  } else {
+    PlaySound(QStringLiteral("empty"), false);
+  }
+}
+
+void Form1::ShowWordCells(const QString& question, const QString& word) {
+  currentQuestion = question;
+  currentWord = word;
+  wordLength = static_cast<int>(word.size());
+  for (int i = 0; i < kCells; ++i) {
+    strCell[i]->clear();
+    picCell[i]->hide();
+    strCell[i]->hide();
+    if (i < wordLength) {
+      cellLetters[i] = word.at(i);
+      picCell[i]->show();
+      strCell[i]->show();
+    }
+  }
+}
+
+void Form1::picCell_Click(int index) {
+  cursorPos = static_cast<qint16>(index);
+  MoveCursor(cursorPos);
+}
+
+void Form1::pictHelp_Click() {
+  if (help_) {
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+    return;
+  }
+  help_ = new frmHelp(this);
+  help_->show();
+  help_->activateWindow();
+}
+
+// The time setting window belongs to the next stage of the game; until then F8 and a click
+// on the time do nothing.
+void Form1::lbTime_Click() {}
+
+}  // namespace hadanka

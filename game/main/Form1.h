@@ -1,0 +1,141 @@
+// Form1, the game's main window: the question, a row of large letter cells for the answer
+// word with a cursor marker under the current cell, the position in the list, the score,
+// the time and four picture buttons. It owns the game state; it is played by keyboard and
+// ear, every key answering in speech or a sound.
+//
+// Positions are kept in twips (1/1440 inch) of the client area, 15 twips to a pixel.
+// The window receives every key itself: none of its controls takes the keyboard focus.
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+
+#include "game/windows/frmHelp.h"
+#include "platform/dialog/Dialog.h"
+
+class QLabel;
+class QTimer;
+
+namespace hadanka {
+
+class PictureBox;
+
+// Virtual-key codes of the keys the game handles, and the modifier bits of Form_KeyDown.
+namespace vk {
+inline constexpr int Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, End = 35, Home = 36,
+                     Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46, F1 = 112,
+                     F4 = 115, F5 = 116, F6 = 117, F7 = 118, F8 = 119, F10 = 121;
+inline constexpr int ShiftMask = 1, CtrlMask = 2, AltMask = 4;
+}  // namespace vk
+
+// The virtual-key code of a Qt key (0 for keys the game does not know).
+int VirtualKeyCode(int qtKey);
+
+class Form1 : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kCells = 17;
+  static constexpr int kListSize = 501;
+  static constexpr int kFirstRowCells = 13;
+
+  // Runs Form_Load: queries the screen reader, creates the engine, greets, creates the
+  // English voice.
+  explicit Form1(QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // --- Game state ---------------------------------------------------------------------------
+  std::array<QString, kListSize> questionList;
+  std::array<QString, kListSize> answerList;
+  std::array<bool, kListSize> wordUsed{};
+  int wordCount = 0;
+  int nextIndex = 0;
+  int wordNumber = 0;
+  QString currentQuestion = QStringLiteral("Otázka");
+  QString currentWord;
+  int wordLength = 0;
+  std::array<QChar, kCells> cellLetters;
+  qint16 cursorPos = 0;
+  int score = 0;
+  int wordPoints = 0;
+  bool wordDone = false;
+  bool letterTyped = false;
+  bool gameOver = false;
+  QDateTime startTime;
+  QString timeText;
+  bool waitingForSpeech = false;
+  bool letterReadout = false;
+
+  // --- Controls -----------------------------------------------------------------------------
+  PictureBox* picPos = nullptr;
+  QLabel* lbPos = nullptr;
+  PictureBox* picScore = nullptr;
+  QLabel* lbScore = nullptr;
+  PictureBox* picTime = nullptr;
+  QLabel* lbTime = nullptr;
+  PictureBox* picLabel = nullptr;
+  QLabel* lbQuestion = nullptr;
+  std::array<PictureBox*, kCells> picCell{};
+  std::array<QLabel*, kCells> strCell{};
+  PictureBox* Picture1 = nullptr;  // the cursor marker
+  PictureBox* pictOpen = nullptr;
+  PictureBox* pictNextWord = nullptr;
+  PictureBox* pictNextLetter = nullptr;
+  PictureBox* pictHelp = nullptr;
+  QTimer* Timer1 = nullptr;  // the 200 ms game clock, stopped until a list is opened
+
+  // --- Operations -----------------------------------------------------------------------------
+  // Places the marker under cell index (before cell 0 for -1, after the last letter for
+  // wordLength), sets cursorPos and lets the window repaint.
+  void MoveCursor(qint16 index);
+  // Moves the marker to the cell at cursorPos and speaks its letter's name, or plays "empty"
+  // when it has none; nothing when that cell is not part of the word.
+  void ReadLetterAtCursor();
+
+  // Shows a word in the cells: sets currentQuestion, currentWord, wordLength and
+  // cellLetters, hides every cell, then shows the first wordLength cells, empty. At most 17
+  // characters take cells.
+  void ShowWordCells(const QString& question, const QString& word);
+
+  bool CellVisible(int index) const;
+  QString CellText(int index) const;
+  // Where the marker stands, in twips of the client area.
+  QPoint MarkerPosTwips() const { return markerTwips_; }
+  // Left edge of cell index in twips; 17, which has no cell, continues the second row.
+  static int CellLeftTwips(int index);
+
+  // --- Event handlers ---------------------------------------------------------------------------
+  void Form_Load();
+  void Form_Unload();
+  void Form_KeyDown(int keyCode, int shift);
+  void Form_KeyUp(int& keyCode, int shift);
+  void Form_KeyPress(int keyAscii);  // keyAscii: Windows-1250 code of the typed character
+  void picCell_Click(int index);
+  void lbTime_Click();
+  void pictHelp_Click();
+  void pictOpen_Click();
+  void pictNextWord_Click();
+  void pictNextLetter_Click();
+  void ReadWord();
+  void Timer1_Timer();
+
+  frmHelp* helpWindow() const { return help_; }
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void BuildControls();
+  void SetMarkerTwips(int left, int top);
+
+  QPoint markerTwips_;
+  int cellHeightTwips_[kCells] = {};
+  QPointer<frmHelp> help_;
+  platform::dialog::Handler previousMessageHandler_;
+  bool unloaded_ = false;
+};
+
+}  // namespace hadanka

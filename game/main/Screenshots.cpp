@@ -1,0 +1,70 @@
+// hadanka-screenshots FOLDER: pictures of the game's windows for a person to look at: the
+// main window at start-up, with a word of 5 and of 15 letters, and the help window.
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <cstdio>
+
+#include "game/main/Form1.h"
+#include "game/main/Pictures.h"
+#include "game/speech/EnglishVoice.h"
+#include "game/speech/ScreenReader.h"
+#include "game/windows/frmHelp.h"
+
+namespace {
+
+bool Save(QWidget* w, const QString& path) {
+  QApplication::processEvents();
+  const bool ok = w->grab().save(path);
+  std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+  return ok;
+}
+
+// Fills the first `filled` cells, so that the picture shows letters as well as empty cells.
+void Fill(hadanka::Form1& f, int filled) {
+  for (int i = 0; i < filled; ++i) f.strCell[i]->setText(f.cellLetters[i]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: hadanka-screenshots FOLDER\n");
+    return 2;
+  }
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(folder);
+  // Pictures only: no speech, no screen-reader query.
+  hadanka::SetScreenReaderQuery([] { return false; });
+  hadanka::SetEnglishVoiceFactory([] { return std::unique_ptr<hadanka::EnglishVoice>(); });
+
+  bool ok = true;
+  hadanka::Form1 form;
+  form.show();
+  ok &= Save(&form, folder + "/hadanka-start.png");
+
+  form.ShowWordCells(QStringLiteral("Domácí zvíře, které mňouká"), QStringLiteral("KOČKA"));
+  form.lbPos->setText(QStringLiteral("1/10"));
+  form.lbScore->setText(QStringLiteral(" 12"));
+  form.lbTime->setText(QStringLiteral("01:15"));
+  form.lbQuestion->setText(form.currentQuestion);
+  form.Picture1->show();
+  Fill(form, 3);
+  form.MoveCursor(3);
+  ok &= Save(&form, folder + "/hadanka-word5.png");
+
+  form.ShowWordCells(QStringLiteral("Nejdelší slovo v české řeči"),
+                     QStringLiteral("NEJNEOBHOSPODAŘ"));
+  form.lbPos->setText(QStringLiteral("7/10"));
+  form.lbQuestion->setText(form.currentQuestion);
+  Fill(form, 15);
+  form.strCell[9]->clear();  // one cell still to be typed, the cursor under it
+  form.MoveCursor(9);
+  ok &= Save(&form, folder + "/hadanka-word15.png");
+
+  form.pictHelp_Click();
+  if (auto* help = form.helpWindow()) ok &= Save(help, folder + "/hadanka-help.png");
+  return ok ? 0 : 1;
+}

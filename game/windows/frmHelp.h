@@ -1,0 +1,39 @@
+// frmHelp: the game's short help in one large text box, read to the pupil line by line:
+// each time the caret moves up or down, the line it moved to is spoken. Escape closes it.
+// Shown without being modal; made afresh each time it is opened.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QPlainTextEdit;
+
+namespace hadanka {
+
+class frmHelp : public QWidget {
+  Q_OBJECT
+ public:
+  explicit frmHelp(QWidget* owner);
+
+  // The sixteen lines, each ending in CR LF.
+  static QString HelpText();
+
+  QPlainTextEdit* Text1 = nullptr;
+
+  void Form_Load();
+  void Form_Activate();
+  void Text1_KeyUp(int keyCode);
+
+  // The whole text with CR LF line breaks as the single-byte text box holds it; empty for
+  // an empty box, and empty with a beep beyond 64,000 characters.
+  QString WindowText() const;
+  // The line that holds the caret, without its line break; a wrapped line is the part shown
+  // on the caret's row.
+  QString CurrentLineText() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  bool event(QEvent* e) override;
+};
+
+}  // namespace hadanka

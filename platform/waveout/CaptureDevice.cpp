@@ -1,0 +1,134 @@
+// The capture device: every byte played goes to a WAV file, in play order. The first open of a
+// path in a process starts the file afresh; later opens of the same path (the next stream of
+// the same client) append to it, so one file holds everything a session said. A buffer is
+// recorded whole as it starts to play, so a reset that cuts a buffer short still leaves all
+// of it in the file, and a buffer returned by a reset before it started is not recorded.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include "platform/waveout/Device.h"
+
+namespace platform::waveout::detail {
+
+namespace {
+
+void put16(unsigned char* p, std::uint32_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+void put32(unsigned char* p, std::uint32_t v) {
+  put16(p, v);
+  put16(p + 2, v >> 16);
+}
+
+constexpr std::size_t kHeaderBytes = 44;
+
+std::array<unsigned char, kHeaderBytes> waveHeader(const WaveFormat& f, std::uint32_t dataBytes) {
+  std::array<unsigned char, kHeaderBytes> h{};
+  std::memcpy(h.data(), "RIFF", 4);
+  put32(&h[4], 36 + dataBytes);
+  std::memcpy(&h[8], "WAVEfmt ", 8);
+  put32(&h[16], 16);
+  put16(&h[20], f.formatTag);
+  put16(&h[22], f.channels);
+  put32(&h[24], f.samplesPerSec);
+  put32(&h[28], f.avgBytesPerSec);
+  put16(&h[32], f.blockAlign);
+  put16(&h[34], f.bitsPerSample);
+  std::memcpy(&h[36], "data", 4);
+  put32(&h[40], dataBytes);
+  return h;
+}
+
+bool writeAll(int fd, const void* data, std::size_t bytes, off_t at) {
+  auto p = static_cast<const char*>(data);
+  while (bytes > 0) {
+    const ssize_t n = ::pwrite(fd, p, bytes, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    at += n;
+    bytes -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+class CaptureDevice final : public PacedDevice {
+ public:
+  CaptureDevice(DeviceHandle handle, const WaveFormat& format, Notify notify, Pace pace, int fd,
+                std::uint32_t dataBytes)
+      : PacedDevice(handle, format, std::move(notify), pace), fd_(fd), dataBytes_(dataBytes) {}
+  ~CaptureDevice() override {
+    stopWriter();
+    ::close(fd_);
+  }
+
+ protected:
+  // A failed file write loses that buffer's bytes from the file; playback goes on, as a sound
+  // card would keep playing after a glitch.
+  void consume(const char* data, std::uint32_t bytes) override {
+    if (bytes == 0 || dataBytes_ > 0xFFFFFFFFu - kHeaderBytes - bytes) return;
+    if (!writeAll(fd_, data, bytes, static_cast<off_t>(kHeaderBytes + dataBytes_))) return;
+    dataBytes_ += bytes;
+    const auto h = waveHeader(format_, dataBytes_);
+    writeAll(fd_, &h[4], 4, 4);
+    writeAll(fd_, &h[40], 4, 40);
+  }
+
+ private:
+  const int fd_;
+  std::uint32_t dataBytes_;
+};
+
+// Paths this process has captured to (by absolute, normalised path).
+bool firstOpenOf(const std::string& path) {
+  static std::mutex m;
+  static std::set<std::string> seen;
+  std::error_code ec;
+  auto key = std::filesystem::absolute(path, ec).lexically_normal().string();
+  std::lock_guard lock(m);
+  return seen.insert(key).second;
+}
+
+}  // namespace
+
+Result openCapture(DeviceHandle handle, const std::string& path, Pace pace,
+                   const WaveFormat& format, Notify notify, std::unique_ptr<Device>& out) {
+  if (path.empty()) {
+    setErrorText(MMSYSERR_BADDEVICEID, "The capture device needs a file name (wav:PATH).");
+    return MMSYSERR_BADDEVICEID;
+  }
+  const bool fresh = firstOpenOf(path);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (fresh ? O_TRUNC : 0) | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    setErrorText(MMSYSERR_ERROR,
+                 "Cannot write the capture file " + path + ": " + std::strerror(errno));
+    return MMSYSERR_ERROR;
+  }
+  std::uint32_t dataBytes = 0;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(kHeaderBytes))
+    dataBytes = static_cast<std::uint32_t>(st.st_size - static_cast<off_t>(kHeaderBytes));
+  const auto h = waveHeader(format, dataBytes);
+  if (!writeAll(fd, h.data(), h.size(), 0)) {
+    setErrorText(MMSYSERR_ERROR,
+                 "Cannot write the capture file " + path + ": " + std::strerror(errno));
+    ::close(fd);
+    return MMSYSERR_ERROR;
+  }
+  out = std::make_unique<CaptureDevice>(handle, format, std::move(notify), pace, fd, dataBytes);
+  return MMSYSERR_NOERROR;
+}
+
+}  // namespace platform::waveout::detail

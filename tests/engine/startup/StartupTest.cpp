@@ -1,0 +1,171 @@
+// Start-up and shutdown of the engine in a folder of its own.
+#include "engine/startup/Startup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/queue/LipsVoice.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/loop/Loop.h"
+
+namespace mluvix {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class EngineFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (std::filesystem::temp_directory_path() / "mluvix-start-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    folder_ = templ;
+    previous_ = platform::dialog::setHandler(
+        [this](const std::string& title, const std::string& text, platform::dialog::Icon icon) {
+          messages_.push_back({text, title, icon});
+        });
+  }
+  void TearDown() override {
+    platform::dialog::setHandler(previous_);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  struct Message {
+    std::string text, title;
+    platform::dialog::Icon icon;
+  };
+  std::filesystem::path folder_;
+  std::vector<Message> messages_;
+  platform::dialog::Handler previous_;
+};
+
+TEST_F(EngineFolder, WithoutFilesStartsWithDefaultsAndWritesTheSettingsBack) {
+  {
+    Engine engine;
+    EXPECT_EQ(engine.phase, EnginePhase::NotStarted);
+    StartEngine(engine, folder_ / "");  // a trailing separator is dropped
+    EXPECT_EQ(engine.phase, EnginePhase::Running);
+    EXPECT_EQ(engine.EnginePath, folder_);
+    EXPECT_EQ(engine.GlobalSettings.VoiceName(), u"Male");
+    ASSERT_NE(engine.GlobalVoice, nullptr);
+    EXPECT_NE(engine.GlobalVoice->TimerId(), 0u);
+    EXPECT_EQ(engine.queue.Volume, 10);
+    EXPECT_TRUE(messages_.empty());  // a missing dictionary is not an error
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "vetra.ini"));
+
+    ShutdownEngine(engine);
+    EXPECT_EQ(engine.phase, EnginePhase::ShutDown);
+    EXPECT_EQ(engine.GlobalVoice, nullptr);
+  }
+  std::string written = readFile(folder_ / "vetra.ini");
+  std::erase(written, '\r');  // line ends are the profile layer's business
+  EXPECT_EQ(written,
+            "[Info]\nTextSize=20\nTextForegroundColor=16777215\nTextBackgroundColor=0\nActive=0\n"
+            "[Voice]\nName=Male\n");
+}
+
+TEST_F(EngineFolder, SettingsAreReadAtStartAndWrittenBackNormalised) {
+  writeFile(folder_ / "vetra.ini",
+            "; kept\r\n[info]\r\ntextsize=x12\r\nActive=007\r\n[Other]\r\nKey=1\r\n"
+            "[VOICE]\r\nname=\"Nobody\"\r\n");
+  Engine engine;
+  StartEngine(engine, folder_);
+  EXPECT_EQ(engine.GlobalSettings.VoiceName(), u"Nobody");  // no such voice: it still starts
+  EXPECT_EQ(engine.GlobalSettings.InfoTextSize(), 0);
+  EXPECT_EQ(engine.GlobalSettings.InfoActive(), 7);
+  ShutdownEngine(engine);
+
+  const std::string written = readFile(folder_ / "vetra.ini");
+  EXPECT_NE(written.find("; kept"), std::string::npos);
+  EXPECT_NE(written.find("Key=1"), std::string::npos);
+  EXPECT_NE(written.find("=Nobody"), std::string::npos);
+  EXPECT_EQ(written.find("\"Nobody\""), std::string::npos);
+  EXPECT_NE(written.find("=0"), std::string::npos);
+  EXPECT_EQ(written.find("x12"), std::string::npos);
+  EXPECT_NE(written.find("=7"), std::string::npos);
+  EXPECT_EQ(written.find("007"), std::string::npos);
+}
+
+TEST_F(EngineFolder, TheDictionaryIsLoadedFromTheEngineFolder) {
+  writeFile(folder_ / "dict.def", "ahoj ahojky\r\n*ing ink\r\n");
+  Engine engine;
+  StartEngine(engine, folder_);
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(engine.frontend.dictionary.size(), 2u);
+  EXPECT_EQ(engine.frontend.dictionary[0].Key, u"ahoj");
+  EXPECT_EQ(engine.frontend.dictionary[1].Mode, 1);
+  ShutdownEngine(engine);
+}
+
+TEST_F(EngineFolder, AnUnreadableDictionaryIsNotReported) {
+  // A folder where the file should be: it exists but cannot be read. The dictionary treats a
+  // read error as an empty dictionary, so start-up raises no "Load Error." for it.
+  std::filesystem::create_directory(folder_ / "dict.def");
+  Engine engine;
+  StartEngine(engine, folder_);
+  EXPECT_EQ(engine.phase, EnginePhase::Running);
+  EXPECT_TRUE(messages_.empty());
+  for (const auto& entry : engine.frontend.dictionary) EXPECT_TRUE(entry.Key.empty());
+  ShutdownEngine(engine);
+}
+
+TEST_F(EngineFolder, ShutdownResetsSpeechStopsTheTickAndRunsOnce) {
+  Engine engine;
+  StartEngine(engine, folder_);
+  engine.GlobalVoice->Say(u"jedna dva tri ctyri");
+  ASSERT_EQ(engine.queue.QueueWord, u"jedna");
+  ShutdownEngine(engine);
+  EXPECT_TRUE(engine.queue.QueueText.empty());
+  EXPECT_TRUE(engine.queue.QueueWord.empty());
+  EXPECT_TRUE(engine.queue.StopFlag);
+  EXPECT_FALSE(engine.queue.Speaking);
+
+  // No tick any more, even while the thread dispatches.
+  const auto cuts = engine.queue.CutCount;
+  engine.queue.StopFlag = false;
+  engine.queue.QueueText = u"pet sest";
+  platform::loop::runFor(160ms);
+  EXPECT_EQ(engine.queue.CutCount, cuts);
+
+  // A second shutdown does nothing (it would otherwise write settings to an empty path).
+  std::filesystem::remove(folder_ / "vetra.ini");
+  ShutdownEngine(engine);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "vetra.ini"));
+}
+
+TEST_F(EngineFolder, AFailedSettingsWriteDoesNotKeepTheVoiceAlive) {
+  Engine engine;
+  StartEngine(engine, folder_);
+  // The settings file cannot be written: its name is taken by a folder.
+  std::filesystem::create_directory(folder_ / "vetra.ini");
+  ShutdownEngine(engine);
+  EXPECT_EQ(engine.phase, EnginePhase::ShutDown);
+  EXPECT_EQ(engine.GlobalVoice, nullptr);
+}
+
+TEST(EngineLibraryFolder, IsTheFolderOfTheBinaryHoldingTheEngine) {
+  // The tests link the engine into the test program itself.
+  const auto exe = std::filesystem::canonical("/proc/self/exe");
+  EXPECT_EQ(EngineLibraryFolder(), exe.parent_path());
+}
+
+}  // namespace
+}  // namespace mluvix

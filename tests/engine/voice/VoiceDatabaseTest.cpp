@@ -1,0 +1,251 @@
+#include "engine/voice/VoiceDatabase.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/engine/voice/VoiceFixture.h"
+
+namespace mluvix {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testing::VoiceFixture;
+
+struct Loaded {
+  VoiceDatabase db;
+  VoiceParameters params;
+};
+
+Loaded load(const VoiceFixture& voice, std::string_view tag = "voice") {
+  Loaded l;
+  const auto base = voice.write(testing::freshFolder(tag), "v");
+  LoadVoiceFiles(l.db, l.params, base.string() + ".idx", base.string() + ".vce");
+  return l;
+}
+
+SampleSeq samplesOf(const VoiceDatabase& db, std::u16string_view name) {
+  SampleSeq s{7, 7, 7};  // a marker that shows when the destination is left alone
+  GetUnitSamples(db, name, s);
+  return s;
+}
+
+TEST(VoiceDatabase, UnitsAndParametersInFileOrder) {
+  VoiceFixture v;
+  v.unit(u"ma", {10, 20, 30})
+      .parameter(u"PITCHDN", 12)
+      .unit(u"Ma", {40})
+      .unit(u"ma", {50, 60})  // second record of the same name
+      .unit(u"!ma", {1, 2})
+      .parameter(u"pitch_deg", 0);  // a parameter as the last record
+  Loaded l = load(v);
+
+  ASSERT_EQ(l.db.UnitIndex.size(), 5u);  // four units and the empty slot
+  EXPECT_EQ(l.db.UnitIndex[1].Name, u"Ma");
+  EXPECT_EQ(l.db.UnitIndex[4].Name, u"");
+  EXPECT_EQ(l.db.UnitIndex[4].Count, 0);
+  EXPECT_EQ(l.params.PITCH_DEGRADATION, 0);
+  EXPECT_EQ(l.params.PITCHDN_SHIFT_TARGET, 12);
+  EXPECT_EQ(l.params.PITCHUP_SHIFT_TARGET, 20);  // not in the file: left as it was
+
+  EXPECT_THAT(samplesOf(l.db, u"ma"), ElementsAre(10, 20, 30, 0));  // the first record wins
+  EXPECT_THAT(samplesOf(l.db, u"Ma"), ElementsAre(40, 0));          // count 1: sample and 0
+  EXPECT_THAT(samplesOf(l.db, u"!ma"), ElementsAre(1, 2, 0));
+  EXPECT_THAT(samplesOf(l.db, u"mA"), ElementsAre(7, 7, 7));  // unknown: destination untouched
+  EXPECT_THAT(samplesOf(l.db, u"-"), ElementsAreArray(std::vector<std::int16_t>(51, 0)));
+  EXPECT_THAT(samplesOf(l.db, u""), ElementsAre(7, 7, 7));  // the empty slot is not a unit
+
+  const std::vector<std::pair<std::u16string, bool>> exists = {
+      {u"ma", true}, {u"Ma", true},         {u"MA", false},      {u"!ma", true},
+      {u"m", false}, {u"pitch_deg", false}, {u"PITCHDN", false}, {u"", false}};
+  for (const auto& [name, expected] : exists) {
+    EXPECT_EQ(UnitExists(l.db, name), expected) << platform::text::toUtf8(name);
+  }
+}
+
+TEST(VoiceDatabase, RecordedSilenceReplacesTheBuiltInOne) {
+  VoiceFixture v;
+  v.unit(u"-", {3, -3, 3});
+  Loaded l = load(v);
+  EXPECT_THAT(samplesOf(l.db, u"-"), ElementsAre(3, -3, 3, 0));
+}
+
+TEST(VoiceDatabase, NamesAreWindows1250) {
+  VoiceFixture v;
+  v.rawRecord(
+       "\xE8"
+       "a",
+       0, 1)
+      .rawRecord("\x9A", 1, 1)
+      .rawSamples({5, 6});  // "ča", "š"
+  Loaded l = load(v);
+  EXPECT_TRUE(UnitExists(l.db, u"ča"));
+  EXPECT_TRUE(UnitExists(l.db, u"š"));
+  EXPECT_THAT(samplesOf(l.db, u"š"), ElementsAre(6, 0));
+}
+
+TEST(VoiceDatabase, ParameterRules) {
+  struct Case {
+    const char* what;
+    VoiceFixture voice;
+    VoiceParameters expected;
+  };
+  VoiceParameters start{41, 11, 21};
+  std::vector<Case> cases;
+  cases.push_back({"all three, count 0 and negative",
+                   VoiceFixture()
+                       .parameter(u"pitch_deg", -100000)
+                       .parameter(u"PITCHDN", -32768, -1)
+                       .parameter(u"PITCHUP", 32767, -5),
+                   {-100000, -32768, 32767}});
+  cases.push_back({"16-bit values out of range are ignored",
+                   VoiceFixture().parameter(u"PITCHDN", 32768).parameter(u"PITCHUP", -32769),
+                   {41, 11, 21}});
+  cases.push_back(
+      {"keys are case-sensitive; other names ignored",
+       VoiceFixture().parameter(u"PITCH_DEG", 1).parameter(u"pitchdn", 2).parameter(u"volume", 3),
+       {41, 11, 21}});
+  cases.push_back({"a later record overrides an earlier one",
+                   VoiceFixture().parameter(u"pitch_deg", 5).parameter(u"pitch_deg", 6),
+                   {6, 11, 21}});
+  for (Case& c : cases) {
+    Loaded l;
+    l.params = start;
+    const auto base = c.voice.write(testing::freshFolder("params"), "v");
+    LoadVoiceFiles(l.db, l.params, base.string() + ".idx", base.string() + ".vce");
+    EXPECT_EQ(l.params.PITCH_DEGRADATION, c.expected.PITCH_DEGRADATION) << c.what;
+    EXPECT_EQ(l.params.PITCHDN_SHIFT_TARGET, c.expected.PITCHDN_SHIFT_TARGET) << c.what;
+    EXPECT_EQ(l.params.PITCHUP_SHIFT_TARGET, c.expected.PITCHUP_SHIFT_TARGET) << c.what;
+    EXPECT_EQ(l.db.UnitIndex.size(), 1u) << c.what;
+  }
+}
+
+TEST(VoiceDatabase, SecondVoiceReplacesIndexAndStoreButKeepsUnsetParameters) {
+  const auto folder = testing::freshFolder("two");
+  VoiceFixture().unit(u"a", {1, 2}).unit(u"b", {3}).parameter(u"PITCHUP", 33).write(folder, "one");
+  VoiceFixture().unit(u"b", {9, 9, 9}).parameter(u"PITCHDN", 4).write(folder, "two");
+
+  VoiceDatabase db;
+  VoiceParameters params;
+  LoadVoice(db, params, folder, u"one");
+  EXPECT_TRUE(UnitExists(db, u"a"));
+  EXPECT_EQ(params.PITCHUP_SHIFT_TARGET, 33);
+
+  LoadVoice(db, params, folder, u"two");
+  EXPECT_FALSE(UnitExists(db, u"a"));
+  EXPECT_THAT(samplesOf(db, u"b"), ElementsAre(9, 9, 9, 0));
+  EXPECT_EQ(db.SampleStore.size(), 3u);
+  EXPECT_EQ(params.PITCHUP_SHIFT_TARGET, 33);
+  EXPECT_EQ(params.PITCHDN_SHIFT_TARGET, 4);
+
+  LoadVoice(db, params, folder, u"missing");  // no files at all: an empty voice
+  EXPECT_EQ(db.UnitIndex.size(), 1u);
+  EXPECT_TRUE(db.SampleStore.empty());
+  EXPECT_THAT(samplesOf(db, u"-"), ElementsAreArray(std::vector<std::int16_t>(51, 0)));
+}
+
+// Damaged voice files load without a crash; a record cut short ends the index, and a unit
+// whose range leaves the store is clipped to the part inside it.
+TEST(VoiceDatabase, DamagedFilesLoadAndLookUpSafely) {
+  struct Case {
+    const char* what;
+    std::string idx;
+    std::string vce;
+    std::vector<std::pair<std::u16string, std::vector<std::int16_t>>> expect;  // name -> seq
+    std::size_t units;
+  };
+  const std::string store = VoiceFixture().rawSamples({1, 2, 3, 4, 5}).sampleBytes();
+  const std::string good = VoiceFixture().record(u"a", 0, 2).indexBytes();
+  auto idx = [&](VoiceFixture f) { return good + f.indexBytes(); };
+  const std::int32_t big = 2147483647;
+  const std::int32_t small = -2147483647 - 1;
+
+  std::vector<Case> cases = {
+      {"empty files", "", "", {{u"a", {7, 7, 7}}}, 0},
+      {"one byte of index", "\x01", store, {}, 0},
+      {"record cut in its start field",
+       good + VoiceFixture().record(u"b", 0, 1).indexBytes().substr(0, 5),
+       store,
+       {{u"a", {1, 2, 0}}, {u"b", {7, 7, 7}}},
+       1},
+      {"record cut in its count field",
+       good + VoiceFixture().record(u"b", 0, 1).indexBytes().substr(0, 9),
+       store,
+       {{u"b", {7, 7, 7}}},
+       1},
+      {"name length past the end of the file",
+       good + std::string("\xFF\xFF"
+                          "abc",
+                          5),
+       store,
+       {{u"a", {1, 2, 0}}},
+       1},
+      {"negative start", idx(VoiceFixture().record(u"b", -2, 4)), store, {{u"b", {1, 2, 0}}}, 2},
+      {"most negative start, huge count",
+       idx(VoiceFixture().record(u"b", small, big)),
+       store,
+       {{u"b", {0}}},
+       2},
+      {"huge start", idx(VoiceFixture().record(u"b", big, big)), store, {{u"b", {0}}}, 2},
+      {"huge count", idx(VoiceFixture().record(u"b", 3, big)), store, {{u"b", {4, 5, 0}}}, 2},
+      {"unit reaching past the store",
+       idx(VoiceFixture().record(u"b", 4, 3)),
+       store,
+       {{u"b", {5, 0}}},
+       2},
+      {"empty sample file",
+       idx(VoiceFixture().record(u"b", 0, 3)),
+       "",
+       {{u"a", {0}}, {u"b", {0}}},
+       2},
+      {"odd-sized sample file",
+       good,
+       std::string("\x01\x00\x02\x00\x03", 5),
+       {{u"a", {1, 2, 0}}},
+       1},
+      {"zero-length name", idx(VoiceFixture().rawRecord("", 1, 1)), store, {{u"", {2, 0}}}, 2},
+  };
+  for (const Case& c : cases) {
+    const auto folder = testing::freshFolder("damaged");
+    VoiceFixture::writeFile(folder / "v.idx", c.idx);
+    VoiceFixture::writeFile(folder / "v.vce", c.vce);
+    VoiceDatabase db;
+    VoiceParameters params;
+    LoadVoice(db, params, folder, u"v");
+    EXPECT_EQ(db.UnitIndex.size(), c.units + 1) << c.what;
+    for (const auto& [name, seq] : c.expect) {
+      EXPECT_THAT(samplesOf(db, name), ElementsAreArray(seq)) << c.what;
+    }
+  }
+}
+
+TEST(VoiceDatabase, OnlyTheFirst32767RecordsAreSearchable) {
+  VoiceFixture v;
+  for (int k = 0; k < 32769; ++k)
+    v.record(u"u" + platform::text::fromUtf8(std::to_string(k)), 0, 1);
+  v.rawSamples({42});
+  Loaded l = load(v);
+  ASSERT_EQ(l.db.UnitIndex.size(), 32770u);
+  EXPECT_TRUE(UnitExists(l.db, u"u0"));
+  EXPECT_TRUE(UnitExists(l.db, u"u32766"));
+  EXPECT_FALSE(UnitExists(l.db, u"u32767"));
+  EXPECT_FALSE(UnitExists(l.db, u"u32768"));
+  EXPECT_THAT(samplesOf(l.db, u"u32766"), ElementsAre(42, 0));
+  EXPECT_THAT(samplesOf(l.db, u"u32767"), ElementsAre(7, 7, 7));
+}
+
+TEST(VoiceDatabase, FileExists) {
+  const auto folder = testing::freshFolder("exists");
+  VoiceFixture::writeFile(folder / "dict.def", "x");
+  EXPECT_TRUE(FileExists(folder / "dict.def"));
+  EXPECT_FALSE(FileExists(folder / "none.def"));
+  EXPECT_FALSE(FileExists(folder));  // a folder is not a file
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileExists(folder / "dict.def" / "below"));
+}
+
+}  // namespace
+}  // namespace mluvix

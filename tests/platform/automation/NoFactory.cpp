@@ -1,0 +1,4 @@
+// A shared library that loads but exports no class factory.
+extern "C" __attribute__((visibility("default"))) int NotAFactory() {
+  return 0;
+}

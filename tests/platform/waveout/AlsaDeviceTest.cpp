@@ -1,0 +1,71 @@
+// The ALSA back end through a configuration of the test's own: the default PCM is ALSA's file
+// plugin over the null PCM, so every frame the device takes lands in a raw file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/waveout/WaveOut.h"
+
+namespace wo = platform::waveout;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<char> readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(AlsaDevice, PlaysTheBuffersInOrderAndReturnsEachWithANotice) {
+  const auto home = std::filesystem::path(MLUVIX_BINARY_DIR) / "tests" / "scratch" / "alsa-home";
+  std::filesystem::create_directories(home);
+  const auto raw = home / "played.raw";
+  std::filesystem::remove(raw);
+  {
+    std::ofstream rc(home / ".asoundrc");
+    rc << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" << raw.string()
+       << "\"\n  format \"raw\"\n}\n";
+  }
+  setenv("HOME", home.c_str(), 1);
+
+  std::vector<std::vector<char>> blocks(4, std::vector<char>(4410));
+  std::vector<wo::WaveHeader> headers(blocks.size());
+  std::vector<char> expected;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    for (std::size_t j = 0; j < blocks[i].size(); ++j)
+      blocks[i][j] = static_cast<char>(i * 31 + j * 7);
+    headers[i].data = blocks[i].data();
+    headers[i].bufferLength = i == 3 ? 1590 : 4410;
+    expected.insert(expected.end(), blocks[i].begin(), blocks[i].begin() + headers[i].bufferLength);
+  }
+  platform::loop::MessageTarget window;
+  std::vector<wo::WaveHeader*> notices;
+  window.setWindowProc(
+      [&](platform::loop::MessageTarget&, std::uint32_t m, std::uintptr_t, std::intptr_t l) {
+        if (m == wo::MM_WOM_DONE) notices.push_back(reinterpret_cast<wo::WaveHeader*>(l));
+        return std::intptr_t{0};
+      });
+  wo::Notify n;
+  n.target = window.poster();
+  wo::DeviceHandle handle = 0;
+  ASSERT_EQ(wo::open(&handle, {"", wo::Pace::RealTime}, wo::WaveFormat{}, n), wo::MMSYSERR_NOERROR)
+      << wo::errorText(wo::MMSYSERR_BADDEVICEID);
+  for (auto& h : headers) {
+    ASSERT_EQ(wo::prepareHeader(handle, &h), wo::MMSYSERR_NOERROR);
+    ASSERT_EQ(wo::write(handle, &h), wo::MMSYSERR_NOERROR);
+  }
+  platform::loop::runFor(10s, [&] { return notices.size() == headers.size(); });
+  ASSERT_EQ(notices.size(), headers.size());
+  for (std::size_t i = 0; i < headers.size(); ++i) EXPECT_EQ(notices[i], &headers[i]);
+  ASSERT_EQ(wo::close(handle), wo::MMSYSERR_NOERROR);
+
+  const auto played = readFile(raw);
+  ASSERT_GE(played.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
+}
+
+}  // namespace

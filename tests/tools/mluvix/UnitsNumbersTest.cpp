@@ -1,0 +1,113 @@
+// mluvix units and mluvix numbers, run as separate processes against the built engine, with
+// a small voice and dictionary written by the test.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/engine/voice/VoiceFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;  // standard output only
+};
+
+ToolRun mluvix(const std::string& args) {
+  const std::string command =
+      "env MLUVIX_AUDIO_DEVICE=null " MLUVIX_BINARY_DIR "/bin/mluvix " + args + " 2>/dev/null";
+  ToolRun r;
+  std::FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class UnitsVerb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = mluvix::testing::freshFolder("units-verb");
+    voice_ = mluvix::testing::VoiceFixture()
+                 .voiced(u"ma", 10, {2, 6})
+                 .parameter(u"pitch_deg", 30)
+                 .write(folder_, "fixture")
+                 .string();
+    mluvix::testing::VoiceFixture::writeFile(folder_ / "dict.def",
+                                             "pes mam\xec\r\n");  // Windows-1250 "mamě"
+    // None of the voice's units: for words spelt letter by letter.
+    empty_ = mluvix::testing::VoiceFixture().write(folder_, "letters").string();
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path folder_;
+  std::string voice_;
+  std::string empty_;
+};
+
+TEST_F(UnitsVerb, Numbers) {
+  const struct {
+    const char* args;
+    int exitCode;
+    const char* out;
+  } cases[] = {
+      {"numbers a12b", 0, "|a dvanáct b|\n"},
+      {"numbers 100", 0, "| sto |\n"},
+      {"numbers ahoj", 0, "|ahoj|\n"},
+      {"numbers 2147483648", 1, ""},
+      {"numbers", 2, ""},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = mluvix(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+    EXPECT_EQ(r.out, c.out) << c.args;
+  }
+}
+
+TEST_F(UnitsVerb, WordsClassesTempoVoiceAndDictionary) {
+  const std::string voice = " --voice " + voice_;
+  const std::string letters = " --voice " + empty_;
+  const std::string dict = " --dict " + (folder_ / "dict.def").string();
+  const struct {
+    std::string args;
+    int exitCode;
+    std::string out;
+  } cases[] = {
+      {"units" + voice + " máma", 0, "|ma,.5,2,0 ma,.25,3,8|\n"},
+      {"units" + voice + " --class 1 máma a", 0,
+       "|ma,.5,2,0 ma,.25,11,12 -,70,0|\n|a,.99,11,6 -,70,0|\n"},
+      {"units" + voice + " --class 3 --tempo 10 máma", 0, "|ma,.5,2,0 ma,.25,3,4 -,20,0|\n"},
+      {"units" + letters + " --class 1 2147483648", 0, "| -,70,0|\n"},
+      {"units" + letters + " kde", 0, "|k,1,1,0 -,10,0 d,1,0,0 e,.97,1,20|\n"},
+      {"units" + letters + dict + " pes", 0, "|m,1,0,0 a,.98,2,8 m,.5,0,15 ně,.25,0,15|\n"},
+      {"units" + letters, 2, ""},
+      {"units --class x a", 2, ""},
+      {"units --text a b", 2, ""},
+      {"units --voice " + (folder_ / "none").string() + " a", 1, ""},
+      {"units --dict " + (folder_ / "none.def").string() + " a", 1, ""},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = mluvix(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+    EXPECT_EQ(r.out, c.out) << c.args;
+  }
+}
+
+TEST_F(UnitsVerb, TextGivesEveryCutWordWithItsClass) {
+  const ToolRun r = mluvix("units --voice " + empty_ + " --text 'Kde, tady.'");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "|Kde|\t3\t|k,1,1,0 -,10,0 d,1,0,0 e,.97,1,16 -,40,0|\n"
+            "|tady|\t1\t|t,1,12,0 a,.98,1,8 d,1,0,8 y,.95,11,26 -,70,0|\n");
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// One recording becomes one unit: trimmed, pitch-marked and measured. The loudness of all
+// units is levelled afterwards (LevelUnits), when every vowel has been measured.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/voicebuild/Audio.h"
+#include "tools/voicebuild/Epochs.h"
+#include "tools/voicebuild/Inventory.h"
+#include "tools/voicebuild/VoiceFile.h"
+
+namespace mluvix::voice {
+
+inline constexpr int kVoiceRate = 22050;
+
+// A unit's label file (X.lab beside X.wav): lines "key value", keys name (UTF-8), begin,
+// split (the consonant-vowel boundary) and end, times in seconds. Every key is optional.
+struct Labels {
+  std::u16string name;
+  std::optional<double> begin, split, end;
+};
+Labels ReadLabels(const std::filesystem::path& path);  // missing file: no labels
+void WriteLabels(const std::filesystem::path& path, const Labels& labels);
+
+struct AnalysedUnit {
+  std::u16string name;
+  UnitKind kind = UnitKind::Unmarked;
+  std::vector<double> samples;  // 22,050 Hz, trimmed
+  std::vector<int> marks;       // ascending positions in samples
+  int split = -1;               // index of the split mark, -1 for none
+  double period = 0;            // median pitch period, samples
+  double vowelRms = 0;          // level of the steady vowel part, 0 when there is none
+  std::vector<std::string> notes;
+};
+
+AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind kind,
+                         bool voicedOnset, const EpochOptions& opt = {});
+
+// Evenly spaced marks over the whole unit, `period` samples apart (a voiced consonant whose
+// voicing is too weak to find: it then still overlap-adds back to its recording).
+void MarkEvenly(AnalysedUnit& unit, double period);
+
+// Scales every unit so that its vowel reaches `targetRms` (full scale 1); units without a vowel
+// take the median gain of those with one, which keeps the recorded balance of consonants and
+// vowels. Returns the gains.
+std::vector<double> LevelUnits(std::vector<AnalysedUnit>& units, double targetRms);
+
+// Fades, 16-bit conversion and the mark list with the split mark negative.
+BuiltUnit FinishUnit(const AnalysedUnit& unit);
+
+// The problems the renderer would have with a unit (empty when none). `kind` is the unit's
+// inventory kind.
+std::vector<std::string> CheckUnit(const BuiltUnit& unit, UnitKind kind);
+
+}  // namespace mluvix::voice
