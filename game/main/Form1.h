@@ -67,6 +67,7 @@ class Form1 : public QWidget {
   QString timeText;
   bool waitingForSpeech = false;
   bool letterReadout = false;
+  int lastWarnSecond = 0;  // the last second of the final countdown that was signalled
 
   // --- Controls -----------------------------------------------------------------------------
   PictureBox* picPos = nullptr;
@@ -121,6 +122,15 @@ class Form1 : public QWidget {
   void ReadWord();
   void Timer1_Timer();
 
+  // --- Play (game/play) -----------------------------------------------------------------------
+  // Cell index shows its letter; a word whose cells are all filled is scored.
+  void AcceptLetter(int index);
+  // Every cell shows its letter; the word is done, without points.
+  void RevealWord();
+  void ShowScore();
+  // Shows and speaks the end with the score and stops the clock.
+  void EndGame();
+
   frmHelp* helpWindow() const { return help_; }
 
  protected:
@@ -130,12 +140,15 @@ class Form1 : public QWidget {
  private:
   void BuildControls();
   void SetMarkerTwips(int left, int top);
+  // The read-out's wait for one spoken letter (game/play).
+  void WaitUntilLetterHeard();
 
   QPoint markerTwips_;
   int cellHeightTwips_[kCells] = {};
   QPointer<frmHelp> help_;
   platform::dialog::Handler previousMessageHandler_;
   bool unloaded_ = false;
+  int readoutDepth_ = 0;  // read-outs running, a second Down nesting one inside another
 };
 
 }  // namespace hadanka

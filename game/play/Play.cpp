@@ -1,14 +1,333 @@
-// Letter entry, hints, the next word, reading the word back and the game clock: the play
-// itself. Until it is written these handlers do nothing, so that the keys that lead to them
-// are quiet rather than wrong.
+// The play itself: the next word, typed letters judged against the cells, hints, reading the
+// word back, the score, the game clock and the end of the game.
+#include "game/play/Play.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <random>
+
 #include "game/main/Form1.h"
+#include "game/main/Pictures.h"
+#include "game/play/Clock.h"
+#include "game/speech/CharName.h"
+#include "game/speech/Module1.h"
+#include "platform/text/Text.h"
 
 namespace hadanka {
+namespace {
 
-void Form1::pictNextWord_Click() {}
-void Form1::pictNextLetter_Click() {}
-void Form1::ReadWord() {}
-void Form1::Form_KeyPress(int) {}
-void Form1::Timer1_Timer() {}
+const QString kNoLimit = QStringLiteral("00:00:00");
+
+// How long the read-out waits for the engine to begin a letter. The engine reports silence
+// during its first ticks (50 ms each) after SayIt, until the audio starts; a letter that has
+// not started by then is not going to be heard.
+constexpr int kSpeechStartMs = 1000;
+constexpr double kStartPollSeconds = 0.05;
+// One spoken letter name lasts well under a second; an engine still reporting speech after
+// this long is stuck, and the read-out goes on rather than hang.
+constexpr int kLetterLimitMs = 10000;
+// The poll of the engine while the clock (whose tick polls it otherwise) is stopped.
+constexpr double kIdlePollSeconds = 0.2;
+constexpr int kHintFlashes = 8;
+
+std::u16string U16(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                        static_cast<std::size_t>(s.size()));
+}
+
+std::mt19937& Generator() {
+  static std::mt19937 generator;
+  return generator;
+}
+
+std::function<void()>& BeepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+// --- Helpers -------------------------------------------------------------------------------
+
+QString BaseLetter(const QString& text) {
+  const QString upper = QString::fromStdU16String(platform::text::toUpper(U16(text)));
+  if (upper.size() != 1) return upper;
+  static const std::pair<char16_t, char16_t> kFolded[] = {
+      {u'Á', u'A'}, {u'É', u'E'}, {u'Ě', u'E'}, {u'Í', u'I'}, {u'Ó', u'O'},
+      {u'Ú', u'U'}, {u'Ž', u'Z'}, {u'Č', u'C'}, {u'Ď', u'D'}, {u'Ň', u'N'},
+      {u'Ř', u'R'}, {u'Š', u'S'}, {u'Ť', u'T'}};
+  for (const auto& [letter, base] : kFolded)
+    if (upper.at(0) == QChar(letter)) return QString(QChar(base));
+  return upper;
+}
+
+bool IsSameLetter(const QString& a, const QString& b) {
+  return BaseLetter(a) == BaseLetter(b);
+}
+
+void Randomize() {
+  const qint64 ms = CurrentDateTime().toMSecsSinceEpoch();
+  std::mt19937& g = Generator();
+  std::seed_seq seed{static_cast<std::uint32_t>(ms), static_cast<std::uint32_t>(ms >> 32),
+                     static_cast<std::uint32_t>(g())};
+  g.seed(seed);
+}
+
+double RandomFraction() {
+  return static_cast<double>(Generator()()) / 4294967296.0;  // 2^32: never reaches 1
+}
+
+void Beep() {
+  if (BeepHook())
+    BeepHook()();
+  else
+    QApplication::beep();
+}
+
+void SetBeepHook(std::function<void()> hook) {
+  BeepHook() = std::move(hook);
+}
+
+// --- Next word -----------------------------------------------------------------------------
+
+void Form1::pictNextWord_Click() {
+  if (gameOver) {
+    PlaySound(QStringLiteral("starttxt"), true);
+    return;
+  }
+  ShowScore();
+  wordDone = false;
+  letterTyped = false;
+
+  if (mixMode) {
+    // At most wordCount + 1 draws: the game may end before every entry has been shown.
+    int tries = 0;
+    for (;;) {
+      Randomize();
+      nextIndex = static_cast<int>(RandomFraction() * wordCount);
+      if (nextIndex < 0 || nextIndex >= kListSize || !wordUsed[nextIndex]) break;
+      if (tries == wordCount) {
+        EndGame();
+        return;
+      }
+      ++tries;
+    }
+    if (nextIndex >= 0 && nextIndex < kListSize) wordUsed[nextIndex] = true;
+  }
+
+  // After the last of 501 entries there is no place left in the list: it ends there too.
+  const bool inList = nextIndex >= 0 && nextIndex < kListSize;
+  const QString question = inList ? questionList[nextIndex] : QString();
+  ShowWordCells(question, inList ? answerList[nextIndex] : QString());
+  QCoreApplication::processEvents();
+  if (question.isEmpty()) {
+    EndGame();
+    return;
+  }
+  if (!mixMode) ++nextIndex;
+  ++wordNumber;
+  lbPos->setText(PlainNumber(wordNumber) + QStringLiteral("/") + PlainNumber(wordCount));
+  cursorPos = 0;
+  SpeakText(currentQuestion + QStringLiteral(". ") + PlainNumber(wordLength));
+  MoveCursor(0);
+  lbQuestion->setText(currentQuestion);
+}
+
+// --- Letter entry --------------------------------------------------------------------------
+
+void Form1::Form_KeyPress(int keyAscii) {
+  if (keyAscii < 32) return;  // Enter, Backspace and the other control characters
+  letterTyped = true;
+  const int pos = cursorPos;
+  if (wordLength == 0 || pos < 0 || pos >= wordLength || !CellVisible(pos) ||
+      !CellText(pos).isEmpty()) {
+    PlaySound(QStringLiteral("startttxt"), true);
+    return;
+  }
+  const std::string byte(1, static_cast<char>(keyAscii & 0xFF));
+  const QString typed = QString::fromStdU16String(platform::text::fromCp1250(byte));
+  if (!IsSameLetter(typed, QString(cellLetters[pos]))) {
+    wordPoints = 0;
+    RevealWord();
+    PlaySound(QStringLiteral("fail"), true);
+    SpeakText(currentWord);
+    return;
+  }
+  ++wordPoints;
+  AcceptLetter(pos);
+  if (wordDone) return;
+  // The name of the letter the cell shows, whichever accepted variant was typed.
+  if (!screenReaderActive && cursorPos >= 0 && cursorPos < kCells)
+    SpeakText(CharName(QString(cellLetters[cursorPos])));
+  while (cursorPos < wordLength - 1) {
+    ++cursorPos;
+    if (!CellVisible(cursorPos)) continue;
+    MoveCursor(cursorPos);
+    if (CellText(cursorPos).isEmpty()) break;
+  }
+}
+
+void Form1::AcceptLetter(int index) {
+  if (index < 0 || index >= kCells) return;
+  strCell[index]->setText(cellLetters[index]);
+  QCoreApplication::processEvents();
+  for (int i = 0; i < kCells; ++i)
+    if (CellVisible(i) && CellText(i).isEmpty()) return;
+  score += wordPoints;
+  wordDone = true;
+  ShowScore();
+  PlaySound(QStringLiteral("success"), true);
+  if (!englishMode)
+    SpeakText(currentWord + QStringLiteral(", zisk bodů ") + SpacedNumber(wordPoints));
+  else
+    SpeakEnglish(currentWord);
+  wordPoints = 0;
+}
+
+void Form1::RevealWord() {
+  for (int i = 0; i < kCells; ++i)
+    if (CellVisible(i)) strCell[i]->setText(cellLetters[i]);
+  QCoreApplication::processEvents();
+  wordDone = true;
+}
+
+void Form1::ShowScore() {
+  lbScore->setText(SpacedNumber(score));
+}
+
+// --- Hint ----------------------------------------------------------------------------------
+
+void Form1::pictNextLetter_Click() {
+  if (gameOver) {
+    PlaySound(QStringLiteral("starttxt"), true);
+    return;
+  }
+  if (letterTyped) return;  // hints only before the first key of the word
+  // Letters past the 17th have no cell to reveal them in.
+  const int cells = std::min(wordLength, kCells);
+  const auto anyEmpty = [this, cells] {
+    for (int i = 0; i < cells; ++i)
+      if (CellText(i).isEmpty()) return true;
+    return false;
+  };
+  if (!anyEmpty()) {
+    Beep();
+  } else {
+    int k;
+    do {
+      Randomize();
+      k = static_cast<int>(RandomFraction() * cells);
+    } while (!CellText(k).isEmpty());
+    MoveCursor(static_cast<qint16>(k));
+    Randomize();
+    picCell[k]->show();
+    strCell[k]->show();
+    for (int flash = 0; flash < kHintFlashes; ++flash) {
+      // One of A … Y: 25 letters, never Z.
+      strCell[k]->setText(QChar(65 + static_cast<int>(25 * RandomFraction())));
+      QCoreApplication::processEvents();
+      PlaySound(QStringLiteral("shake"), true);
+    }
+    strCell[k]->setText(cellLetters[k]);
+    QCoreApplication::processEvents();
+    SpeakText(SpacedNumber(k + 1) + QStringLiteral(" . ") + CharName(strCell[k]->text()));
+  }
+  wordDone = !anyEmpty();
+}
+
+// --- Reading the word back -----------------------------------------------------------------
+
+void Form1::ReadWord() {
+  ++readoutDepth_;
+  letterReadout = true;
+  if (wordDone) {
+    if (englishMode)
+      SpeakEnglish(currentWord);
+    else
+      SpeakText(currentWord);
+  } else {
+    for (int i = 0; i < kCells; ++i) {
+      if (!CellVisible(i)) continue;
+      const QString shown = CellText(i);
+      if (!shown.isEmpty()) {
+        const QString name = CharName(TrimSpaces(shown));
+        SpeakText(name);
+        if (!name.isEmpty()) WaitUntilLetterHeard();
+        WaitSeconds(0.2);
+      } else {
+        PlaySound(QStringLiteral("empty"), true);
+      }
+      MoveCursor(static_cast<qint16>(i + 1));
+    }
+  }
+  MoveCursor(0);
+  --readoutDepth_;
+  letterReadout = readoutDepth_ > 0;  // a nested read-out leaves the outer one running
+}
+
+// Waits, processing events, until the letter just handed to the engine has been heard: first
+// until the engine reports speaking (it reports silence until its audio starts, and a poll in
+// that gap would let the next letter cut this one off), then until it reports silence. The
+// clock's tick polls the engine while it runs; when it is stopped (no list yet, game over)
+// the wait polls every 200 ms itself. Without an engine nothing is said and nothing heard.
+void Form1::WaitUntilLetterHeard() {
+  if (!speechEngine) {
+    waitingForSpeech = false;
+    return;
+  }
+  const QDeadlineTimer start(kSpeechStartMs);
+  while (!EngineIsSpeaking() && !start.hasExpired()) WaitSeconds(kStartPollSeconds);
+
+  waitingForSpeech = true;
+  const QDeadlineTimer limit(kLetterLimitMs);
+  while (waitingForSpeech && !limit.hasExpired()) {
+    if (Timer1->isActive()) {
+      WaitSeconds(kStartPollSeconds);  // the tick clears waitingForSpeech
+    } else {
+      WaitSeconds(kIdlePollSeconds);
+      waitingForSpeech = EngineIsSpeaking();
+    }
+  }
+  waitingForSpeech = false;
+}
+
+// --- Clock and end ---------------------------------------------------------------------------
+
+void Form1::Timer1_Timer() {
+  const QDateTime now = CurrentDateTime();
+  if (gameTimeSetting != kNoLimit) {
+    const qint64 remaining = now.msecsTo(endTime);
+    const qint64 seconds = RoundedSeconds(remaining);
+    // A tick may come too late to see zero (sounds played with waiting and the hint block the
+    // thread): the game then ends at the first tick whose remaining time is zero or less.
+    if (seconds <= 0 || (seconds / 60) % 60 == 0) {
+      const int s = seconds <= 0 ? 0 : static_cast<int>(seconds % 60);
+      if (s < 5 && s != lastWarnSecond) {
+        lastWarnSecond = s;
+        PlaySound(QStringLiteral("empty"), true);
+      }
+      if (s == 0) {
+        EndGame();
+        Timer1->stop();
+      }
+    }
+    timeText = ClockText(seconds <= 0 ? 0 : remaining);
+  } else {
+    timeText = ClockText(now.msecsTo(startTime));  // the elapsed time, shown without its sign
+  }
+  lbTime->setText(timeText);
+  if (letterReadout) waitingForSpeech = EngineIsSpeaking();
+}
+
+void Form1::EndGame() {
+  lbQuestion->setText(QStringLiteral("Konec hry"));
+  PlaySound(QStringLiteral("starttxt"), true);
+  SpeakText(QStringLiteral("Konec hry, počet bodů ") + SpacedNumber(score));
+  Timer1->stop();
+  gameOver = true;
+}
 
 }  // namespace hadanka

@@ -19,12 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/AppInterface.h"
-#include "engine/api/EngineTools.h"
 #include "platform/automation/Automation.h"
-#include "platform/automation/Registry.h"
 #include "platform/loop/Loop.h"
 #include "platform/text/Text.h"
+#include "tools/mluvix/EngineClient.h"
 #include "tools/mluvix/Verbs.h"
 
 namespace mluvix::tool {
@@ -56,9 +54,7 @@ int usage() {
 }
 
 int fail(const std::string& what, const automation::Status& status) {
-  std::fprintf(stderr, "mluvix say: %s: %s (error %d)\n", what.c_str(), status.message.c_str(),
-               static_cast<int>(status.code));
-  return 1;
+  return tool::fail("say", what, status);
 }
 
 bool isBlank(char16_t c) {
@@ -87,14 +83,8 @@ std::vector<std::u16string> cutIntoPieces(const std::u16string& text) {
 }
 
 std::optional<std::int32_t> parseInt(const std::string& s) {
-  try {
-    std::size_t used = 0;
-    const long v = std::stol(s, &used);
-    if (used != s.size() || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(v);
-  } catch (...) {
-    return std::nullopt;
-  }
+  const auto v = parseInteger(s, INT32_MIN, INT32_MAX);
+  return v ? std::optional<std::int32_t>(static_cast<std::int32_t>(*v)) : std::nullopt;
 }
 
 // Follows how far the engine has cut: each cut word's characters are found in order in the
@@ -206,17 +196,10 @@ int verbSay(const Args& args) {
     speech = platform::text::decodeUserFile(bytes);
   }
 
-  automation::Ref<automation::Dispatch> object;
-  if (auto s = automation::CreateObject(kAppProgId, object); !s.ok())
-    return fail("cannot create the engine", s);
-  void* raw = nullptr;
-  if (auto s = object->QueryInterface(kIID__App, &raw); !s.ok() || !raw)
-    return fail("the engine has no _App interface", s);
-  auto app = automation::Ref<IApp>::adopt(static_cast<IApp*>(raw));
-  raw = nullptr;
-  if (auto s = object->QueryInterface(kIID_IEngineTools, &raw); !s.ok() || !raw)
-    return fail("the engine has no tools interface", s);
-  auto tools = automation::Ref<IEngineTools>::adopt(static_cast<IEngineTools*>(raw));
+  EngineClient client;
+  if (int rc = connectEngine("say", client)) return rc;
+  IApp* app = client.app.get();
+  IEngineTools* tools = client.tools.get();
 
   if (!voice.empty())
     if (auto s = tools->SelectVoice(voice); !s.ok()) return fail("cannot load voice " + voice, s);

@@ -110,6 +110,20 @@ std::vector<InventoryUnit> makeInventory() {
       units.push_back({s.name, s.kind, {{s.phone, s.seconds}}, 0, s.kind == UnitKind::Voiced});
     }
   }
+  // Letters of other languages that Czech dictionaries hold in names and loan words, read as
+  // the nearest Czech sound. The rules treat them as letters they do not list, which gives a
+  // marked unit the vowel factor: the vowels are marked, the consonants played whole.
+  const std::vector<Single> foreign = {
+      {u"ű", "i", v, UnitKind::Vowel},         {u"ë", "e", v, UnitKind::Vowel},
+      {u"ő", "e", v, UnitKind::Vowel},         {u"î", "i", v, UnitKind::Vowel},
+      {u"â", "a", v, UnitKind::Vowel},         {u"ę", "e", v, UnitKind::Vowel},
+      {u"ń", "n~", 0.080, UnitKind::Unmarked}, {u"ł", "u", 0.070, UnitKind::Unmarked},
+      {u"ś", "s~", 0.100, UnitKind::Unmarked}, {u"ć", "c~", 0.100, UnitKind::Unmarked},
+      {u"ç", "s", 0.100, UnitKind::Unmarked},  {u"µ", "m", 0.080, UnitKind::Unmarked},
+  };
+  for (const Single& s : foreign) {
+    units.push_back({s.name, s.kind, {{s.phone, s.seconds}}, 0, false});
+  }
   units.push_back({u"-", UnitKind::Silence, {}, 0, false});
   return units;
 }

@@ -9,29 +9,16 @@
 #include <sstream>
 #include <string>
 
+#include "tests/tools/mluvix/RunTool.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error
-};
+using mluvix::testing::ToolRun;
 
-// Runs build/bin/mluvix with the arguments (already quoted for the shell) and the environment
-// assignments in front.
 ToolRun mluvix(const std::string& args, const std::string& env = "") {
-  std::string command =
-      "env " + env + " MLUVIX_AUDIO_DEVICE=null " MLUVIX_BINARY_DIR "/bin/mluvix " + args + " 2>&1";
-  ToolRun r;
-  std::FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return mluvix::testing::runMluvix(args, env);
 }
 
 std::string readFile(const fs::path& file) {

@@ -9,28 +9,14 @@
 #include <string>
 
 #include "tests/engine/voice/VoiceFixture.h"
+#include "tests/tools/mluvix/RunTool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;  // standard output only
-};
-
-ToolRun mluvix(const std::string& args) {
-  const std::string command =
-      "env MLUVIX_AUDIO_DEVICE=null " MLUVIX_BINARY_DIR "/bin/mluvix " + args + " 2>/dev/null";
-  ToolRun r;
-  std::FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+mluvix::testing::ToolRun mluvix(const std::string& args) {
+  return mluvix::testing::runMluvix(args, "", false);
 }
 
 class UnitsVerb : public ::testing::Test {
@@ -67,9 +53,9 @@ TEST_F(UnitsVerb, Numbers) {
       {"numbers", 2, ""},
   };
   for (const auto& c : cases) {
-    const ToolRun r = mluvix(c.args);
+    const auto r = mluvix(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
-    EXPECT_EQ(r.out, c.out) << c.args;
+    EXPECT_EQ(r.output, c.out) << c.args;
   }
 }
 
@@ -96,16 +82,16 @@ TEST_F(UnitsVerb, WordsClassesTempoVoiceAndDictionary) {
       {"units --dict " + (folder_ / "none.def").string() + " a", 1, ""},
   };
   for (const auto& c : cases) {
-    const ToolRun r = mluvix(c.args);
+    const auto r = mluvix(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
-    EXPECT_EQ(r.out, c.out) << c.args;
+    EXPECT_EQ(r.output, c.out) << c.args;
   }
 }
 
 TEST_F(UnitsVerb, TextGivesEveryCutWordWithItsClass) {
-  const ToolRun r = mluvix("units --voice " + empty_ + " --text 'Kde, tady.'");
+  const auto r = mluvix("units --voice " + empty_ + " --text 'Kde, tady.'");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(r.output,
             "|Kde|\t3\t|k,1,1,0 -,10,0 d,1,0,0 e,.97,1,16 -,40,0|\n"
             "|tady|\t1\t|t,1,12,0 a,.98,1,8 d,1,0,8 y,.95,11,26 -,70,0|\n");
 }

@@ -152,22 +152,28 @@ TEST_P(DefaultVoice, CoversTheCzechDictionary) {
   if (!dic) GTEST_SKIP() << "hunspell-cs not installed";
   std::string line;
   std::getline(dic, line);  // the word count
-  std::size_t words = 0, missing = 0;
+  std::size_t words = 0, missing = 0, unnameable = 0;
   std::set<std::u16string> missingNames;
   while (std::getline(dic, line)) {
-    const std::u16string word = fromUtf8(line.substr(0, line.find('/')));
+    std::u16string word = fromUtf8(line.substr(0, line.find('/')));
+    // The engine cuts a full stop off a word as its punctuation ("abstr.").
+    std::erase(word, u'.');
     if (word.empty()) continue;
     ++words;
     for (const std::u16string& n : names(TranscribeWord(engine_, word, 0))) {
-      if (n != u"-" && !UnitExists(engine_.voice, n)) {
-        ++missing;
-        if (missingNames.insert(n).second)
-          std::cout << "missing " << toUtf8(n) << " in " << line << "\n";
+      if (n == u"-" || UnitExists(engine_.voice, n)) continue;
+      // A letter Windows-1250 lacks (ø, å, õ, ã) cannot name a unit of any voice.
+      const bool nameable = std::all_of(
+          n.begin(), n.end(), [](char16_t c) { return platform::text::cp1250Code(c).has_value(); });
+      ++(nameable ? missing : unnameable);
+      if (missingNames.insert(n).second) {
+        std::cout << (nameable ? "missing " : "not in Windows-1250: ") << toUtf8(n) << " in "
+                  << line << "\n";
       }
     }
   }
-  std::cout << GetParam() << ": " << words << " dictionary words, " << missing
-            << " units missing\n";
+  std::cout << GetParam() << ": " << words << " dictionary words, " << missing << " units missing, "
+            << unnameable << " letters outside Windows-1250\n";
   EXPECT_GT(words, 100000u);
   EXPECT_EQ(missing, 0u);
 }

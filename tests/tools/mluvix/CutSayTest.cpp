@@ -1,0 +1,122 @@
+// mluvix cut and mluvix say, run as separate processes against the engine and the default
+// voice the build made.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/tools/mluvix/RunTool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mluvix::testing::runMluvix;
+
+TEST(CutVerb, PrintsEachWordAsTheQueueCutsIt) {
+  const struct {
+    const char* args;
+    const char* output;
+  } cases[] = {
+      {"cut 'v Praze je hezky'", "|v|\t0\n|Praze|\t0\n|jehezky|\t0\n"},
+      {"cut '12 (13)'", "|12|\t0\n|13|\t0\n"},
+      {"cut --later 'a b c'", "|abc|\t0\n"},
+      {"cut '  ahoj'", "||\t0\n|ahoj|\t0\n"},
+      {"cut 'Kde? Tady. Ano, ne: jo'", "|Kde|\t2\n|Tady|\t1\n|Ano|\t3\n|ne|\t1\n|jo|\t0\n"},
+      {"cut '.,?'", "||\t1\n||\t3\n||\t2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto r = runMluvix(c.args, "", false);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, c.output);
+  }
+}
+
+TEST(CutVerb, RejectsBadArguments) {
+  EXPECT_EQ(runMluvix("cut").exitCode, 2);
+  EXPECT_EQ(runMluvix("cut --later").exitCode, 2);
+  EXPECT_EQ(runMluvix("cut a b").exitCode, 2);
+}
+
+class SayVerb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(MLUVIX_BINARY_DIR "/lib/Male.idx"))
+      GTEST_SKIP() << "the build made no default voice";
+    char templ[] = "/tmp/mluvix-say-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    folder_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  static std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static std::uint32_t le32(const std::string& b, std::size_t at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
+           std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+  }
+  fs::path folder_;
+};
+
+TEST_F(SayVerb, WritesTheSpeechIntoAWaveFile) {
+  const fs::path wav = folder_ / "demo.wav";
+  const auto r = runMluvix("say 'Dobrý den, vítejte ve hře Hádanka.' -w " + wav.string());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string bytes = read(wav);
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(le32(bytes, 24), 22050u);  // samples per second
+  EXPECT_EQ(bytes[22], 1);             // mono
+  EXPECT_EQ(bytes[34], 16);            // bits per sample
+  const double seconds = double(le32(bytes, 40)) / 44100.0;
+  EXPECT_GT(seconds, 1.0);  // six words with two pauses
+  EXPECT_LT(seconds, 6.0);
+}
+
+TEST_F(SayVerb, TheSameTextGivesTheSameBytesFromEveryInput) {
+  const std::string text = "Pes a kočka si hrají na zahradě.";
+  const fs::path a = folder_ / "a.wav", b = folder_ / "b.wav", c = folder_ / "c.wav";
+  { std::ofstream(folder_ / "text.txt") << text << "\n"; }
+  ASSERT_EQ(runMluvix("say '" + text + "' -w " + a.string()).exitCode, 0);
+  ASSERT_EQ(runMluvix("say -f " + (folder_ / "text.txt").string() + " -w " + b.string()).exitCode,
+            0);
+  ASSERT_EQ(
+      runMluvix("say --stdin -w " + c.string() + " < " + (folder_ / "text.txt").string()).exitCode,
+      0);
+  EXPECT_EQ(read(a), read(b));
+  EXPECT_EQ(read(a), read(c));
+}
+
+TEST_F(SayVerb, SpeaksThroughTheSilentDeviceAndReturnsWhenDone) {
+  const auto r = runMluvix("say --tempo 10 'Ahoj.'", "MLUVIX_AUDIO_DEVICE=null");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST_F(SayVerb, ReportsAMissingSoundDeviceInOneLine) {
+  // An ALSA configuration of its own, whose default device does not exist.
+  { std::ofstream(folder_ / ".asoundrc") << "pcm.!default { type hw card 97 }\n"; }
+  const auto r =
+      runMluvix("say 'Ahoj.'", "HOME=" + folder_.string() + " MLUVIX_AUDIO_DEVICE=default");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("no sound device"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.output;
+}
+
+TEST_F(SayVerb, RejectsBadArguments) {
+  EXPECT_EQ(runMluvix("say").exitCode, 2);
+  EXPECT_EQ(runMluvix("say a b").exitCode, 2);
+  EXPECT_EQ(runMluvix("say --tempo x a").exitCode, 2);
+  EXPECT_EQ(runMluvix("say -f " + (folder_ / "missing.txt").string()).exitCode, 1);
+}
+
+}  // namespace
