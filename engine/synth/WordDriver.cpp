@@ -1,6 +1,5 @@
 #include "engine/synth/WordDriver.h"
 
-#include <exception>
 #include <string>
 
 #include "engine/Engine.h"
@@ -21,12 +20,12 @@ void RenderWord(Engine& engine) {
   std::u16string units;
   try {
     units = WordUnitString(engine, q.QueueWord, q.PunctClass);
-  } catch (const std::exception&) {
+  } catch (...) {
     units.clear();
   }
   try {
     q.PendingSamples = RenderUnitString(engine, units);
-  } catch (const std::exception&) {
+  } catch (...) {
     makeEmpty(q.PendingSamples);
   }
   q.QueueWord.clear();

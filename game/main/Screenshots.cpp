@@ -1,5 +1,6 @@
 // hadanka-screenshots FOLDER: pictures of the game's windows for a person to look at: the
-// main window at start-up, with a word of 5 and of 15 letters, and the help window.
+// main window at start-up, with a word of 5 and of 15 letters, a game in progress and at its
+// end, and the help window.
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -8,6 +9,7 @@
 
 #include "game/main/Form1.h"
 #include "game/main/Pictures.h"
+#include "game/play/PlayScreenshots.h"
 #include "game/speech/EnglishVoice.h"
 #include "game/speech/ScreenReader.h"
 #include "game/windows/frmHelp.h"
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
   form.strCell[9]->clear();  // one cell still to be typed, the cursor under it
   form.MoveCursor(9);
   ok &= Save(&form, folder + "/hadanka-word15.png");
+
+  ok &= hadanka::SavePlayPictures(form, folder, Save);
 
   form.pictHelp_Click();
   if (auto* help = form.helpWindow()) ok &= Save(help, folder + "/hadanka-help.png");

@@ -95,9 +95,12 @@ int Device::step(int count) {
   const int n = std::min<int>(count, static_cast<int>(queue_.size()));
   if (n <= 0) return 0;
   const std::uint64_t target = completed_ + static_cast<std::uint64_t>(n);
+  const std::uint64_t gen = resetGen_;
   credits_ += n;
   cv_.notify_all();
-  cv_.wait(lock, [&] { return completed_ >= target || queue_.empty() || quit_; });
+  // The writer counts a buffer as completed only after its notice is posted, so the caller
+  // finds every notice waiting. (The queue empties before that: it is no sign of the end.)
+  cv_.wait(lock, [&] { return completed_ >= target || resetGen_ != gen || quit_; });
   return n;
 }
 

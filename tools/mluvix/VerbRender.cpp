@@ -8,28 +8,22 @@
 //
 // Unit strings may start with "-" (a silence token such as "-,10,0"): only the exact option
 // names are options, and "--" ends the options.
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/api/AppInterface.h"
-#include "engine/api/EngineTools.h"
-#include "platform/automation/Automation.h"
-#include "platform/automation/Registry.h"
 #include "platform/text/Text.h"
+#include "tools/mluvix/EngineClient.h"
 #include "tools/mluvix/Verbs.h"
 
 namespace mluvix::tool {
 
 namespace {
 
-namespace automation = platform::automation;
-
+constexpr const char* kVerb = "render";
 constexpr std::uint32_t kWavRate = 22050;
 
 int usage() {
@@ -38,21 +32,6 @@ int usage() {
       "(-w FILE.wav | --samples) UNITSTRING...\n",
       stderr);
   return 2;
-}
-
-int fail(const char* what, const automation::Status& status) {
-  std::fprintf(stderr, "mluvix render: %s: %s (error %d)\n", what, status.message.c_str(),
-               static_cast<int>(status.code));
-  return 1;
-}
-
-std::optional<std::int32_t> parseInt(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(v);
 }
 
 void putLE(std::string& out, std::uint32_t v, int bytes) {
@@ -106,13 +85,15 @@ int verbRender(const Args& args) {
         } else if (a == "-w") {
           wavPath = value;
         } else {
-          const auto n = parseInt(value);
+          const auto n = parseInteger(value, INT32_MIN, INT32_MAX);
           if (!n) {
             std::fprintf(stderr, "mluvix render: %s needs an integer, not '%s'\n", a.c_str(),
                          value.c_str());
             return 2;
           }
-          (a == "--pitch" ? pitch : a == "--tempo" ? tempo : volume) = *n;
+          (a == "--pitch"   ? pitch
+           : a == "--tempo" ? tempo
+                            : volume) = static_cast<std::int32_t>(*n);
         }
         continue;
       }
@@ -129,37 +110,33 @@ int verbRender(const Args& args) {
   }
   if (units.empty() || (!wavPath && !printSamples)) return usage();
 
-  automation::Ref<automation::Dispatch> app;
-  if (auto status = automation::CreateObject(kAppProgId, app); !status.ok())
-    return fail("cannot create the engine", status);
-  void* raw = nullptr;
-  if (auto status = app->QueryInterface(kIID_IEngineTools, &raw); !status.ok() || !raw)
-    return fail("the engine has no tools interface", status);
-  auto tools = automation::Ref<IEngineTools>::adopt(static_cast<IEngineTools*>(raw));
-  raw = nullptr;
-  if (auto status = app->QueryInterface(kIID__App, &raw); !status.ok() || !raw)
-    return fail("the engine has no _App interface", status);
-  auto iapp = automation::Ref<IApp>::adopt(static_cast<IApp*>(raw));
+  EngineClient client;
+  if (int rc = connectEngine(kVerb, client); rc != 0) return rc;
 
   if (voice) {
-    if (auto status = tools->SelectVoice(*voice); !status.ok()) return fail("SelectVoice", status);
+    if (auto status = client.tools->SelectVoice(*voice); !status.ok())
+      return fail(kVerb, "SelectVoice", status);
   }
   if (pitch) {
-    if (auto status = iapp->SetPitch(*pitch); !status.ok()) return fail("SetPitch", status);
+    if (auto status = client.app->SetPitch(*pitch); !status.ok())
+      return fail(kVerb, "SetPitch", status);
   }
   if (tempo) {
-    if (auto status = iapp->SetTempo(*tempo); !status.ok()) return fail("SetTempo", status);
+    if (auto status = client.app->SetTempo(*tempo); !status.ok())
+      return fail(kVerb, "SetTempo", status);
   }
   if (volume) {
-    if (auto status = iapp->SetVolume(*volume); !status.ok()) return fail("SetVolume", status);
+    if (auto status = client.app->SetVolume(*volume); !status.ok())
+      return fail(kVerb, "SetVolume", status);
   }
 
   std::vector<std::int16_t> all;
   std::vector<std::int16_t> word;
   for (const std::string& u : units) {
     word.clear();
-    if (auto status = tools->RenderUnitString(platform::text::fromUtf8(u), word); !status.ok())
-      return fail("RenderUnitString", status);
+    if (auto status = client.tools->RenderUnitString(platform::text::fromUtf8(u), word);
+        !status.ok())
+      return fail(kVerb, "RenderUnitString", status);
     if (printSamples) {
       std::string line;
       for (std::size_t k = 0; k < word.size(); ++k) {

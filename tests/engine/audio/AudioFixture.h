@@ -2,6 +2,8 @@
 // themselves and drive the submit step and the wave window.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,10 +21,12 @@
 namespace mluvix::testing {
 
 inline std::filesystem::path scratchFile(const std::string& name) {
-  auto dir = std::filesystem::path(MLUVIX_BINARY_DIR) / "tests" / "scratch" / "audio";
+  // One folder a process: test cases run in parallel processes.
+  auto dir = std::filesystem::path(MLUVIX_BINARY_DIR) / "tests" / "scratch" /
+             ("audio-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto p = dir / name;
-  std::filesystem::remove(p);
+  std::filesystem::remove_all(p);
   return p;
 }
 

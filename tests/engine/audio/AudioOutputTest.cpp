@@ -310,9 +310,8 @@ TEST_F(AudioOutput, MessagesChainToThePreviousWindowProcedure) {
 }
 
 TEST(AudioDeviceChoice, ExplicitThenEnvironmentThenSettingsFileThenAlsaDefault) {
-  const auto folder = std::filesystem::path(MLUVIX_BINARY_DIR) / "tests" / "scratch" / "choice";
+  const auto folder = scratchFile("choice.d");
   std::filesystem::create_directories(folder);
-  std::filesystem::remove(folder / "vetra.ini");
   Engine engine;
   engine.EnginePath = folder;
   struct Case {

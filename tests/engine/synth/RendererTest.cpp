@@ -51,8 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A factor of 0, missing or unreadable becomes -1: one copy.
         ParseCase{u"a", repeated({1, 2}, 1)}, ParseCase{u"a,0", repeated({1, 2}, 1)},
         ParseCase{u"a,x", repeated({1, 2}, 1)}, ParseCase{u"a,-2", repeated({1, 2}, 2)},
-        ParseCase{u"a,+2", repeated({1, 2}, 2)}, ParseCase{u"a,\t3", repeated({1, 2}, 3)},
-        ParseCase{u"a,1e1", repeated({1, 2}, 10)},
+        // -1.25: one whole copy and the fraction 0.75 (from the floor, -2): cut to 4, faded.
+        ParseCase{u"a,-1.25", {0, 0, 0, 0, 0}}, ParseCase{u"a,+2", repeated({1, 2}, 2)},
+        ParseCase{u"a,\t3", repeated({1, 2}, 3)}, ParseCase{u"a,1e1", repeated({1, 2}, 10)},
         ParseCase{u"a,1,0,0,99,foo", repeated({1, 2}, 1)},
         // The leading empty token renders the initial record, whose empty name the voice lacks.
         ParseCase{u" a", repeated({1, 2}, 1)}, ParseCase{u"zz", {0}},
@@ -72,14 +73,15 @@ TEST_F(SynthTest, RecordedSilenceUnitIsRepeated) {
 }
 
 TEST_F(SynthTest, FractionalPlainUnitIsCutAndItsLastElevenSamplesFaded) {
-  unit(u"s", constant(1000, 25));
+  unit(u"s", constant(1000, 45));
   const SampleSeq out = render(u"s,.5,0,0");
   ASSERT_EQ(upperBound(out), 500);
-  for (int k = 0; k < 489; ++k) ASSERT_EQ(out[k], 25) << k;
-  // 25 * 10/10, 9/10, ..., 0/10, halves to even (22.5 -> 22, 17.5 -> 18, 12.5 -> 12, ...).
-  const std::vector<std::int16_t> fade{25, 22, 20, 18, 15, 12, 10, 8, 5, 2, 0};
+  for (int k = 0; k < 489; ++k) ASSERT_EQ(out[k], 45) << k;
+  // 45 * 10/10, 9/10, ..., 0/10, the weight taken first: 7/10 * 45 is 31.499999999999996,
+  // which rounds to 31 (45 * 7 / 10 would give 31.5 and 32).
+  const std::vector<std::int16_t> fade{45, 40, 36, 31, 27, 22, 18, 14, 9, 4, 0};
   EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 489, out.begin() + 500), fade);
-  EXPECT_EQ(out[500], 25);  // the spare: sample 500 of the copy
+  EXPECT_EQ(out[500], 45);  // the spare: sample 500 of the copy
 }
 
 // --- Token with only a name --------------------------------------------------------------------
@@ -360,16 +362,18 @@ struct VolumeCase {
 class VolumeTest : public SynthTest, public ::testing::WithParamInterface<VolumeCase> {};
 
 TEST_P(VolumeTest, ScalesAndLeavesOverflowsAtZero) {
-  unit(u"v", {20000, 100, -7});
+  // Volume / 10 is taken first: 0.7 * 2925 is 2047.4999999999998 (7 * 2925 / 10 is 2047.5).
+  unit(u"v", {20000, 100, -7, 2925});
   engine.queue.Volume = GetParam().volume;
   EXPECT_EQ(render(u"v,1,0,0"), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, VolumeTest,
-                         ::testing::Values(VolumeCase{0, {0, 0, 0, 0}},
-                                           VolumeCase{10, {20000, 100, -7, 0}},
-                                           VolumeCase{15, {30000, 150, -10, 0}},
-                                           VolumeCase{20, {0, 200, -14, 0}}));
+                         ::testing::Values(VolumeCase{0, {0, 0, 0, 0, 0}},
+                                           VolumeCase{7, {14000, 70, -5, 2047, 0}},
+                                           VolumeCase{10, {20000, 100, -7, 2925, 0}},
+                                           VolumeCase{15, {30000, 150, -10, 4388, 0}},
+                                           VolumeCase{20, {0, 200, -14, 5850, 0}}));
 
 // --- StopFlag and initialisation ---------------------------------------------------------------
 

@@ -75,11 +75,21 @@ class RecordingApp final : public automation::Dispatch {
       std::u16string text;
       if (auto s = automation::toString(args[0], text); !s.ok()) return s;
       log.said.push_back(text);
+      if (log.quietAnswers > 0 || log.speakingAnswers > 0) ++log.cutOff;
+      if (log.quietPerSay > 0 || log.speakingPerSay > 0) {
+        log.quietAnswers = log.quietPerSay;
+        log.speakingAnswers = log.speakingPerSay;
+      }
       result = automation::Variant{};
       return automation::Status::success();
     }
     if (id == kIsSpeaking) {
       ++log.isSpeakingCalls;
+      if (log.quietAnswers > 0) {
+        --log.quietAnswers;
+        result = automation::VariantBool::of(false);
+        return automation::Status::success();
+      }
       const bool speaking = log.speakingAnswers > 0;
       if (speaking) --log.speakingAnswers;
       result = automation::VariantBool::of(speaking);

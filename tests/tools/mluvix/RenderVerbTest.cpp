@@ -1,8 +1,6 @@
 // mluvix render, run as a separate process against the built engine with a voice written by
 // the test: the samples of each word (spare included), the WAV file, and the argument errors.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,28 +13,15 @@
 #include <vector>
 
 #include "tests/engine/voice/VoiceFixture.h"
+#include "tests/tools/mluvix/RunTool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;  // standard output only
-};
-
-ToolRun mluvix(const std::string& args) {
-  const std::string command =
-      "env MLUVIX_AUDIO_DEVICE=null " MLUVIX_BINARY_DIR "/bin/mluvix " + args + " 2>/dev/null";
-  ToolRun r;
-  std::FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// Standard output only.
+mluvix::testing::ToolRun mluvix(const std::string& args) {
+  return mluvix::testing::runMluvix(args, "", false);
 }
 
 std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
@@ -78,15 +63,16 @@ TEST_F(RenderVerb, PrintsEachWordsSamplesWithTheSpare) {
       {" --samples zz", "0\n"},
   };
   for (const auto& c : cases) {
-    const ToolRun r = mluvix("render" + c.args);
+    const mluvix::testing::ToolRun r = mluvix("render" + c.args);
     EXPECT_EQ(r.exitCode, 0) << c.args;
-    EXPECT_EQ(r.out, c.out) << c.args;
+    EXPECT_EQ(r.output, c.out) << c.args;
   }
 }
 
 TEST_F(RenderVerb, WritesA22050HzMono16BitWav) {
   const fs::path wav = folder_ / "out.wav";
-  const ToolRun r = mluvix("render --voice " + voice_ + " -w " + wav.string() + " s -,1,0 s,.5");
+  const mluvix::testing::ToolRun r =
+      mluvix("render --voice " + voice_ + " -w " + wav.string() + " s -,1,0 s,.5");
   ASSERT_EQ(r.exitCode, 0);
   std::ifstream in(wav, std::ios::binary);
   const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
