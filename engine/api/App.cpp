@@ -400,7 +400,7 @@ Status App::WordUnits(const std::u16string& word, std::int32_t punctClass, std::
 Status App::RenderUnitString(const std::u16string& units, std::vector<std::int16_t>& out) {
   return run("RenderUnitString", {units}, [&](Engine& e, Variant& r) {
     SampleSeq seq = mluvix::RenderUnitString(e, units);
-    out.assign(seq.begin(), seq.begin() + upperBound(seq));
+    out.assign(seq.begin(), seq.end());
     r = static_cast<std::int32_t>(out.size());
     return Status::success();
   });

@@ -40,7 +40,8 @@ class IEngineTools : public platform::automation::Unknown {
   // The unit string the renderer would receive for a cut word of that class at that tempo.
   virtual Status WordUnits(const std::u16string& word, std::int32_t punctClass, std::int16_t tempo,
                            std::u16string& out) = 0;
-  // Renders one unit string as the next word (PrevUnitMarks carries over between calls).
+  // Renders one unit string as the next word (PrevUnitMarks carries over between calls): out
+  // holds its samples followed by the spare element, as the renderer returns them.
   virtual Status RenderUnitString(const std::u16string& units, std::vector<std::int16_t>& out) = 0;
   // The device for the next stream: an ALSA PCM name, "null", or "wav:PATH". fast: the capture
   // device writes as fast as possible instead of at real-time pace.

@@ -14,19 +14,8 @@ namespace mluvix {
 
 namespace {
 
+using platform::text::to16;
 using platform::text::to32;
-
-// platform::text::to16, inlined for the per-sample loops (the call across the library and the
-// general tie handling dominated the render time). Same results: values off a tie round to
-// the nearer integer here, ties go to the shared rounding.
-inline std::optional<std::int16_t> to16(double x) {
-  if (!(x > -32769.0 && x < 32768.0)) return std::nullopt;  // NaN too
-  const double f = std::floor(x);
-  const double diff = x - f;
-  const double r = diff < 0.5 ? f : diff > 0.5 ? f + 1 : platform::text::roundHalfEven(x);
-  if (r < -32768.0 || r > 32767.0) return std::nullopt;
-  return static_cast<std::int16_t>(r);
-}
 
 constexpr double kPi = 3.14159265358979;
 

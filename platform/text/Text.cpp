@@ -348,30 +348,6 @@ std::u16string trimSpaces(std::u16string_view text) {
 
 // --- Numbers ---------------------------------------------------------------------------------
 
-double roundHalfEven(double x) {
-  // Explicit, so that the result does not depend on the thread's floating-point rounding mode.
-  if (!std::isfinite(x)) return x;
-  const double f = std::floor(x);
-  const double diff = x - f;
-  if (diff < 0.5) return f;
-  if (diff > 0.5) return f + 1.0;
-  return std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
-}
-
-std::optional<std::int16_t> to16(double x) {
-  if (std::isnan(x)) return std::nullopt;
-  const double r = roundHalfEven(x);
-  if (r < -32768.0 || r > 32767.0) return std::nullopt;
-  return static_cast<std::int16_t>(r);
-}
-
-std::optional<std::int32_t> to32(double x) {
-  if (std::isnan(x)) return std::nullopt;
-  const double r = roundHalfEven(x);
-  if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
-  return static_cast<std::int32_t>(r);
-}
-
 double leadingNumber(std::u16string_view text) {
   return scanLeadingNumber(text);
 }

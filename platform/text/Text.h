@@ -3,6 +3,7 @@
 // strings are; files are Windows-1250 or UTF-8.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,11 +43,29 @@ std::u16string trimSpaces(std::u16string_view text);
 
 // --- Numbers -------------------------------------------------------------------------------
 
-// Nearest integer, halves to even (the default floating-point rounding mode).
-double roundHalfEven(double x);
+// Nearest integer, halves to even. Explicit, so that the result does not depend on the
+// thread's floating-point rounding mode. Inline: the renderer calls it for every sample.
+inline double roundHalfEven(double x) {
+  if (!std::isfinite(x)) return x;
+  const double f = std::floor(x);
+  const double diff = x - f;
+  if (diff < 0.5) return f;
+  if (diff > 0.5) return f + 1.0;
+  return std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
+}
 // Conversions that fail (nullopt) outside the target range or for NaN.
-std::optional<std::int16_t> to16(double x);
-std::optional<std::int32_t> to32(double x);
+inline std::optional<std::int16_t> to16(double x) {
+  if (std::isnan(x)) return std::nullopt;
+  const double r = roundHalfEven(x);
+  if (r < -32768.0 || r > 32767.0) return std::nullopt;
+  return static_cast<std::int16_t>(r);
+}
+inline std::optional<std::int32_t> to32(double x) {
+  if (std::isnan(x)) return std::nullopt;
+  const double r = roundHalfEven(x);
+  if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
+  return static_cast<std::int32_t>(r);
+}
 
 // The leading number of a text: leading blanks (space, tab, CR, LF) skipped, an optional
 // sign, digits, an optional decimal point with digits, an optional exponent (e or E, optional

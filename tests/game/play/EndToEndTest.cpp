@@ -123,6 +123,7 @@ class EndToEndTest : public QObject {
     // The engine's class comes from the build tree's own registry: the user folder is empty.
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/share"));
     hadanka::testing::SoundRecorder sounds;  // the game's own sounds stay out of the capture
+    hadanka::SetGameFolder(QStringLiteral(MLUVIX_BINARY_DIR "/bin"));  // where its sounds are
     hadanka::SetScreenReaderQuery([] { return false; });
     hadanka::SetEnglishVoiceFactory([] { return std::unique_ptr<hadanka::EnglishVoice>(); });
 
@@ -156,7 +157,6 @@ class EndToEndTest : public QObject {
       form.Form_KeyDown(hadanka::vk::Return, 0);
       expected << "Kdo dává mléko. 5";
       QVERIFY(Heard());
-      qDebug() << form.currentWord << form.gameOver << form.letterTyped << sounds.names();
       form.Form_KeyDown(hadanka::vk::Insert, 0);
       const int k = form.cursorPos;
       expected << hadanka::SpacedNumber(k + 1) + " . " +

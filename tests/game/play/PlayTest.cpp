@@ -122,8 +122,10 @@ PlayedSound Waited(const char* name) {
 class ProbingDevice final : public hadanka::SoundDevice {
  public:
   explicit ProbingDevice(std::function<void(const QString&)> probe) : probe_(std::move(probe)) {}
-  void play(const hadanka::SoundClip& clip, bool) override {
-    probe_(QFileInfo(QString::fromStdString(clip.source)).completeBaseName());
+  void play(const hadanka::SoundClip& clip, bool wait) override {
+    // A sound played without waiting is marked with "!".
+    probe_(QFileInfo(QString::fromStdString(clip.source)).completeBaseName() +
+           (wait ? QString() : QStringLiteral("!")));
   }
 
  private:
@@ -227,6 +229,22 @@ class PlayTest : public QObject {
       QCOMPARE(g.form->wordPoints, 0);
       QVERIFY(g.form->wordDone);
     }
+  }
+
+  void englishListSpeaksFinishedWordsInEnglish() {
+    Game g;
+    auto log = std::make_shared<hadanka::testing::StandInEnglishVoice::Log>();
+    hadanka::englishVoice =
+        std::make_unique<hadanka::testing::StandInEnglishVoice>(QStringList{"Mike"}, log);
+    g.Open({{"Kočka", "CAT"}});
+    hadanka::englishMode = true;
+    g.Type("cat");
+    QCOMPARE(log->spoken, QStringList{"CAT"});
+    QCOMPARE(g.h.said(), (QStringList{Name("C"), Name("A")}));  // no points announced
+    QCOMPARE(g.form->score, 3);
+    g.Key(vk::Down);
+    QCOMPARE(log->spoken, (QStringList{"CAT", "CAT"}));
+    hadanka::englishVoice.reset();
   }
 
   void cursorSkipsFilledCells() {
@@ -500,6 +518,25 @@ class PlayTest : public QObject {
     QCOMPARE(g.form->cursorPos, qint16(0));
     QVERIFY(!g.form->letterReadout);
     QVERIFY(!g.form->waitingForSpeech);
+  }
+
+  // A second Down while a letter is awaited starts a second read-out inside the first; when
+  // it is over the first goes on and its waits still end when the engine falls silent.
+  void secondDownNestsAReadOut() {
+    Game g;
+    g.Open({{"Oko", "OKO"}});
+    g.Fill(0);
+    g.Fill(2);
+    g.form->Timer1->start();
+    auto& log = recordingEngineLog();
+    log.quietPerSay = 1;
+    log.speakingPerSay = 2;
+    QTimer::singleShot(0, g.form.get(), [&g] { g.Key(vk::Down); });
+    g.Key(vk::Down);
+    QCOMPARE(g.h.said(), (QStringList{Name("O"), Name("O"), Name("O"), Name("O")}));
+    QCOMPARE(g.h.sounds.names(), (QStringList{"empty", "empty"}));
+    QCOMPARE(log.quietAnswers + log.speakingAnswers, 0);  // the outer's last letter was awaited
+    QVERIFY(!g.form->letterReadout);
   }
 
   void readOutWalksTheMarker() {
