@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "tests/engine/audio/AudioFixture.h"
+#include "tests/support/AlsaFileDevice.h"
 
 namespace mluvix::testing {
 namespace {
@@ -11,16 +12,7 @@ namespace {
 class AlsaOutput : public AudioFixture {};
 
 TEST_F(AlsaOutput, AlsaPlaysTheSameBytesAsTheCaptureDevice) {
-  const auto home = std::filesystem::path(MLUVIX_BINARY_DIR) / "tests" / "scratch" / "alsa-engine";
-  std::filesystem::create_directories(home);
-  const auto raw = home / "played.raw";
-  std::filesystem::remove(raw);
-  {
-    std::ofstream rc(home / ".asoundrc");
-    rc << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" << raw.string()
-       << "\"\n  format \"raw\"\n}\n";
-  }
-  setenv("HOME", home.c_str(), 1);
+  const auto raw = mluvix::testing::useAlsaFileDevice("alsa-engine");
 
   const SampleSeq first = word(7000, 1), second = word(2500, 2);
   auto speak = [&] {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/waveout/WaveOut.h"
+#include "tests/support/AlsaFileDevice.h"
 
 namespace wo = platform::waveout;
 using namespace std::chrono_literals;
@@ -21,16 +22,7 @@ std::vector<char> readFile(const std::filesystem::path& p) {
 }
 
 TEST(AlsaDevice, PlaysTheBuffersInOrderAndReturnsEachWithANotice) {
-  const auto home = std::filesystem::path(MLUVIX_BINARY_DIR) / "tests" / "scratch" / "alsa-home";
-  std::filesystem::create_directories(home);
-  const auto raw = home / "played.raw";
-  std::filesystem::remove(raw);
-  {
-    std::ofstream rc(home / ".asoundrc");
-    rc << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" << raw.string()
-       << "\"\n  format \"raw\"\n}\n";
-  }
-  setenv("HOME", home.c_str(), 1);
+  const auto raw = mluvix::testing::useAlsaFileDevice("alsa-home");
 
   std::vector<std::vector<char>> blocks(4, std::vector<char>(4410));
   std::vector<wo::WaveHeader> headers(blocks.size());
