@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEMO_WAV := $(abspath $(BUILD))/demo.wav
 DEMO_TEXT := Dobrý den, vítejte ve hře Hádanka.
 
-.PHONY: all setup configure build run test bench voice screenshots format clean
+.PHONY: all setup configure build run test test-sanitizers bench voice screenshots format clean
 
 all: build
 
@@ -29,6 +29,15 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The engine, the platform layer and the tools again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the game is left out: Qt's own code is not built with them).
+ASAN_BUILD ?= build-asan
+test-sanitizers: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMLUVIX_SANITIZE=address,undefined \
+	  -DMLUVIX_WITH_GAME=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	cmake --build $(BUILD) --target bench
 
@@ -44,4 +53,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)
