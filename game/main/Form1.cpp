@@ -14,6 +14,7 @@
 #include "game/speech/Module1.h"
 #include "game/speech/ScreenReader.h"
 #include "game/windows/frmHelp.h"
+#include "game/windows/frmSet.h"
 #include "platform/text/Text.h"
 
 namespace hadanka {
@@ -437,8 +438,9 @@ void Form1::pictHelp_Click() {
   help_->activateWindow();
 }
 
-// The time setting window belongs to the next stage of the game; until then F8 and a click
-// on the time do nothing.
-void Form1::lbTime_Click() {}
+void Form1::lbTime_Click() {
+  frmSet window(this);
+  window.exec();
+}
 
 }  // namespace hadanka

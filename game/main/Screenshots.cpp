@@ -1,6 +1,6 @@
 // hadanka-screenshots FOLDER: pictures of the game's windows for a person to look at: the
 // main window at start-up, with a word of 5 and of 15 letters, a game in progress and at its
-// end, and the help window.
+// end, the help window, the word-list chooser and the time window.
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include "game/play/PlayScreenshots.h"
 #include "game/speech/EnglishVoice.h"
 #include "game/speech/ScreenReader.h"
+#include "game/windows/WindowShots.h"
 #include "game/windows/frmHelp.h"
 
 namespace {
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   ok &= Save(&form, folder + "/hadanka-word15.png");
 
   ok &= hadanka::SavePlayPictures(form, folder, Save);
+  ok &= hadanka::SaveWindowPictures(form, QStringLiteral(HADANKA_EXAMPLE_LISTS), folder, Save);
 
   form.pictHelp_Click();
   if (auto* help = form.helpWindow()) ok &= Save(help, folder + "/hadanka-help.png");

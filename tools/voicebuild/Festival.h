@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -26,6 +27,11 @@ namespace mluvix::voice {
 // 2.0, swinging between the two ends of the scale.
 inline constexpr double kMaxJumpVowel = 0.6;
 inline constexpr double kMaxJumpSpeech = 1.25;
+// The pauses around an item, from 20 ms away from its phones on, are all but silent: jumps
+// of at most 0.03 (0.09 nearer the phones). The bursts seen so far all fell there, 0.1 s into
+// the trailing pause, some as small as 0.67.
+inline constexpr double kMaxJumpPause = 0.2;
+inline constexpr double kPauseMarginSeconds = 0.02;
 
 struct FestivalItem {
   std::string file;                 // base name inside the output folder (X.wav, X.pm)
@@ -71,8 +77,16 @@ struct NoiseBurst {
   double jump = 0;     // its size, full scale +-1
 };
 
-// The largest jump between neighbouring samples, when it exceeds maxJump.
-std::optional<NoiseBurst> FindNoiseBurst(const std::vector<double>& samples, double maxJump);
+// The largest jump between neighbouring samples from..to (sample indices, to exclusive and
+// clamped to the end), when it exceeds maxJump.
+std::optional<NoiseBurst> FindNoiseBurst(const std::vector<double>& samples, double maxJump,
+                                         std::size_t from = 0, std::size_t to = SIZE_MAX);
+
+// A noise burst in the recording of an item as Festival timed it (`segments` with the
+// leading and trailing pause): the pauses are held to kMaxJumpPause, the phones to
+// item.maxJump.
+std::optional<NoiseBurst> FindNoiseBurst(const std::vector<double>& samples, int rate,
+                                         const FestivalItem& item, const FestivalResult& timing);
 
 // Synthesises the items with the Festival voice (e.g. "czech_machac") into dir: X.wav and
 // X.pm, the pitch marks Festival used (seconds, one a line). Recordings with a noise burst

@@ -3,7 +3,8 @@
 //
 //   mluvix-voice build DIR -o OUT/N [--level DB] [--pitch-deg N] [--jobs N] [--quiet] [--strict]
 //   mluvix-voice info N [--units]
-//   mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--jobs N] [--only U,U] DIR
+//   mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--jobs N] [--batch N] [--tries N]
+//                                [--only U,U] DIR
 #include <unistd.h>
 
 #include <climits>
@@ -31,7 +32,7 @@ int usage() {
                "[--quiet] [--strict]\n"
                "  mluvix-voice info N [--units]\n"
                "  mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--jobs N] "
-               "[--only U,U,...] DIR\n";
+               "[--batch N] [--tries N] [--only U,U,...] DIR\n";
   return 2;
 }
 
@@ -107,7 +108,8 @@ int info(const Args& a) {
 int recordFestival(const Args& a) {
   std::string voice, v;
   double f0 = 100;
-  int jobs = std::min(4, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
+  FestivalOptions opt;
+  opt.jobs = std::min(4, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
   std::vector<std::u16string> only;
   fs::path dir;
   for (std::size_t k = 0; k < a.size(); ++k) {
@@ -118,7 +120,13 @@ int recordFestival(const Args& a) {
       f0 = std::atof(v.c_str());
     } else if (a[k] == "--jobs") {
       if (!takeValue(a, k, v)) return usage();
-      jobs = std::max(1, std::atoi(v.c_str()));
+      opt.jobs = std::max(1, std::atoi(v.c_str()));
+    } else if (a[k] == "--batch") {
+      if (!takeValue(a, k, v)) return usage();
+      opt.batch = static_cast<std::size_t>(std::max(1, std::atoi(v.c_str())));
+    } else if (a[k] == "--tries") {
+      if (!takeValue(a, k, v)) return usage();
+      opt.tries = std::max(0, std::atoi(v.c_str()));
     } else if (a[k] == "--only") {
       if (!takeValue(a, k, v)) return usage();
       std::size_t from = 0;
@@ -134,10 +142,11 @@ int recordFestival(const Args& a) {
     }
   }
   if (voice.empty() || dir.empty() || f0 <= 0) return usage();
-  const std::size_t n =
-      RecordFestival(voice, f0, dir, jobs, only, [](std::size_t d, std::size_t t) {
-        if (d == t || d % 20 == 0) std::cerr << "\rrecording " << d << "/" << t << std::flush;
-      });
+  opt.progress = [](std::size_t d, std::size_t t) {
+    if (d == t || d % 20 == 0) std::cerr << "\rrecording " << d << "/" << t << std::flush;
+  };
+  opt.note = [](const std::string& what) { std::cerr << what << "\n"; };
+  const std::size_t n = RecordFestival(voice, f0, dir, opt, only);
   std::cerr << "\nrecorded " << n << " units with Festival voice " << voice << " into "
             << dir.string() << "\n";
   return 0;

@@ -11,6 +11,7 @@
 #include "game/main/Form1.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
+#include "game/wordlist/WordList.h"
 #include "platform/dialog/Dialog.h"
 #include "tests/game/support/GameTestSupport.h"
 
@@ -273,7 +274,10 @@ class Form1Test : public QObject {
     QCOMPARE(open->role(), QAccessible::Button);
     QCOMPARE(open->text(QAccessible::Name), QStringLiteral("Otevřít"));
     QSignalSpy clicked(form->pictOpen, &hadanka::PictureBox::clicked);
+    // The button opens the list chooser, which is cancelled at once here.
+    auto chooser = hadanka::SetListChooser([](QWidget*) {});
     open->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    hadanka::SetListChooser(std::move(chooser));
     QCOMPARE(clicked.count(), 1);
   }
 

@@ -13,11 +13,13 @@
 
 #include "game/main/Form1.h"
 #include "game/main/Pictures.h"
+#include "game/play/Clock.h"
 #include "game/sound/SoundPlayer.h"
 #include "game/speech/CharName.h"
 #include "game/speech/EnglishVoice.h"
 #include "game/speech/Module1.h"
 #include "game/speech/ScreenReader.h"
+#include "game/wordlist/WordList.h"
 #include "platform/text/Text.h"
 #include "tests/game/support/GameTestSupport.h"
 
@@ -58,38 +60,13 @@ std::optional<QString> SaidText(const TraceLine& line) {
   return text;
 }
 
-// What opening the list leaves the game with, the chooser passed by: the entries of the file
-// (its lines up to the first without ";"), the game reset, the first word shown, the clock
-// running and the "open" sound played.
+// Opens the list as the pupil does, through the game's own opening operation (reading the
+// file, the options, the first word, the clock and the "open" sound); only the chooser's
+// choice is made here, as if the pupil had picked the file.
 void OpenList(Form1& form, const QString& path) {
-  hadanka::wordListPath = path;
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::ReadOnly));
-  const QByteArray bytes = f.readAll();
-  const auto lines = platform::text::splitLines(
-      platform::text::decodeUserFile({bytes.data(), size_t(bytes.size())}));
-  int k = 0;
-  for (int i = 0; i < Form1::kListSize; ++i) form.questionList[i] = form.answerList[i] = QString();
-  for (const auto& l : lines) {
-    const QString line = QString::fromStdU16String(l);
-    if (line.startsWith(u'*')) continue;
-    const qsizetype semi = line.indexOf(u';');
-    if (semi < 0 || k == Form1::kListSize) break;
-    form.questionList[k] = line.left(semi);
-    form.answerList[k] = QString::fromStdU16String(
-        platform::text::toUpper(platform::text::trimSpaces(line.mid(semi + 1).toStdU16String())));
-    form.wordUsed[k++] = false;
-  }
-  form.gameOver = false;
-  form.wordNumber = form.nextIndex = form.score = 0;
-  form.wordCount = k;
-  form.Picture1->show();
-  form.MoveCursor(0);
-  form.pictNextWord_Click();
-  form.startTime = QDateTime::currentDateTime();
-  hadanka::endTime = form.startTime;
-  form.Timer1->start();
-  hadanka::PlaySound(QStringLiteral("open"), true);
+  const auto previous = hadanka::SetListChooser([path](QWidget*) { hadanka::wordListPath = path; });
+  form.pictOpen_Click();
+  hadanka::SetListChooser(previous);
 }
 
 // Until the engine has spoken what it was given: it starts within a few ticks, then stops.

@@ -1,0 +1,220 @@
+#include "game/windows/frmFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "game/main/Form1.h"
+#include "game/main/Pictures.h"
+#include "game/speech/Module1.h"
+#include "game/wordlist/WordList.h"
+#include "platform/text/Text.h"
+
+namespace hadanka {
+namespace {
+
+constexpr int kClientWidth = 4485, kClientHeight = 3975;
+const QColor kLetterColour(255, 255, 192);
+
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+QFont BoldArial(double points) {
+  QFont f(QStringLiteral("Arial"));
+  f.setBold(true);
+  f.setPointSizeF(points);
+  return f;
+}
+
+QString Lower(const QString& s) {
+  const std::u16string lower = platform::text::toLower(std::u16string_view(
+      reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())));
+  return QString::fromUtf16(lower.data(), static_cast<qsizetype>(lower.size()));
+}
+
+}  // namespace
+
+QStringList WordListFiles(const QString& folder) {
+  QStringList files;
+  if (folder.isEmpty()) return files;
+  const QDir dir(folder);
+  // Not a name filter: "*.txt" matches in any letter case, as on the file system the lists
+  // were first written on.
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  for (const QFileInfo& info : entries) {
+    if (info.isHidden() || !info.isFile()) continue;
+    if (!Lower(info.fileName()).endsWith(QStringLiteral(".txt"))) continue;
+    files << info.absoluteFilePath();
+  }
+  return files;
+}
+
+QString WordListEntryName(const QString& fileName) {
+  QString name = Lower(fileName);
+  if (name.contains(QStringLiteral(".txt"))) name.chop(4);
+  return name;
+}
+
+frmFile::frmFile(QWidget* owner) : frmFile(owner, WordListFolders()) {}
+
+frmFile::frmFile(QWidget* owner, QStringList folders)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      folders_(std::move(folders)) {
+  Build();
+  if (owner) {
+    const QRect o = owner->frameGeometry();
+    move(o.center() - rect().center());
+  }
+  Form_Load();
+}
+
+void frmFile::Build() {
+  setWindowTitle(QStringLiteral("Otevřít"));
+  setFixedSize(Px(kClientWidth), Px(kClientHeight));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(0, 0, 128));
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  Text1 = new QLineEdit(this);
+  Text1->setGeometry(Twips(1320, 120, 3135, 405));
+  Text1->setFocusPolicy(Qt::NoFocus);
+  Text1->hide();
+
+  File1 = new QListWidget(this);
+  File1->setGeometry(Twips(120, 120, 735, 810));
+  File1->setFocusPolicy(Qt::NoFocus);
+  File1->hide();
+
+  List1 = new QListWidget(this);
+  List1->setGeometry(Twips(240, 360, 3975, 2640));
+  List1->setFont(BoldArial(18));
+  List1->setSelectionMode(QAbstractItemView::SingleSelection);
+  QPalette lp = List1->palette();
+  lp.setColor(QPalette::Text, kLetterColour);
+  lp.setColor(QPalette::Base, QColor(0, 0, 192));
+  lp.setColor(QPalette::Highlight, kLetterColour);
+  lp.setColor(QPalette::HighlightedText, QColor(0, 0, 128));
+  List1->setPalette(lp);
+  List1->setAccessibleName(windowTitle());
+  List1->installEventFilter(this);
+
+  Picture1 = new PictureBox(Picture::Ok, this);
+  Picture1->setGeometry(Twips(-120, 3240, 4815, 735));
+  Picture1->setFocusPolicy(Qt::TabFocus);
+  Picture1->setAccessibleName(QStringLiteral("OK"));
+  Picture1->installEventFilter(this);
+  Label1 = new QLabel(QStringLiteral("OK"), Picture1);
+  Label1->setGeometry(Twips(1800, 120, 1095, 495));
+  Label1->setFont(BoldArial(24));
+  Label1->setAlignment(Qt::AlignCenter);
+  QPalette bp = Label1->palette();
+  bp.setColor(QPalette::WindowText, kLetterColour);
+  Label1->setPalette(bp);
+  // A click on the caption is a click on the button.
+  Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  setTabOrder(List1, Picture1);
+  connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0) List1_Click();
+  });
+  connect(List1, &QListWidget::itemDoubleClicked, this, [this] { AcceptChoice(); });
+  connect(Picture1, &PictureBox::clicked, this, [this] { AcceptChoice(); });
+}
+
+void frmFile::Form_Load() {
+  wordListPath.clear();
+  FillFileList();
+  // Nothing is chosen when the window opens: the first Down chooses the first entry, and the
+  // list does not pick one by itself when it takes the focus.
+  // The list is the first control in the tab order, so it takes the focus as the window
+  // opens, after the window's own activation.
+  List1->setCurrentIndex(QModelIndex());
+}
+
+void frmFile::FillFileList() {
+  List1->clear();
+  File1->clear();
+  paths_.clear();
+  for (const QString& folder : folders_) {
+    for (const QString& path : WordListFiles(folder)) {
+      const QString name = QFileInfo(path).fileName();
+      File1->addItem(name);
+      List1->addItem(WordListEntryName(name));
+      paths_ << path;
+    }
+  }
+}
+
+void frmFile::Form_Activate() {
+  if (!screenReaderActive) SpeakText(windowTitle());
+}
+
+void frmFile::Form_KeyDown(int keyCode) {
+  if (keyCode == vk::Return)
+    AcceptChoice();
+  else if (keyCode == vk::Escape)
+    reject();  // wordListPath stays empty
+}
+
+void frmFile::List1_Click() {
+  const int row = List1->currentRow();
+  if (row < 0 || row >= paths_.size()) return;
+  Text1->setText(List1->item(row)->text());
+  choicePath_ = paths_[row];
+  if (!screenReaderActive) SpeakText(Text1->text());
+}
+
+void frmFile::List1_GotFocus() {
+  if (screenReaderActive) return;
+  const QListWidgetItem* item = List1->currentItem();
+  const QString selected = item && item->isSelected() ? item->text() : QString();
+  SpeakText(windowTitle() + QStringLiteral(": ") + selected);
+}
+
+void frmFile::Picture1_GotFocus() {
+  if (!screenReaderActive) SpeakText(Label1->text());
+}
+
+void frmFile::AcceptChoice() {
+  // The entry is the lower-cased name; the path is that of the file it was made from, so
+  // that a list named "Zvirata.TXT" opens on a file system that tells case apart.
+  wordListPath = Text1->text().isEmpty() ? QString() : choicePath_;
+  accept();
+}
+
+bool frmFile::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) Form_Activate();
+  return QDialog::event(e);
+}
+
+bool frmFile::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusIn) {
+    if (watched == List1) List1_GotFocus();
+    if (watched == Picture1) Picture1_GotFocus();
+  } else if (e->type() == QEvent::KeyPress) {
+    // The window sees Enter and Escape before the list or the button does.
+    const int code = VirtualKeyCode(static_cast<QKeyEvent*>(e)->key());
+    if (code == vk::Return || code == vk::Escape) {
+      Form_KeyDown(code);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void frmFile::keyPressEvent(QKeyEvent* e) {
+  const int code = VirtualKeyCode(e->key());
+  if (code == vk::Return || code == vk::Escape)
+    Form_KeyDown(code);
+  else
+    QDialog::keyPressEvent(e);
+}
+
+}  // namespace hadanka

@@ -1,0 +1,188 @@
+#include "game/windows/frmSet.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "game/main/Form1.h"
+#include "game/main/Pictures.h"
+#include "game/speech/Module1.h"
+#include "platform/text/Text.h"
+
+namespace hadanka {
+namespace {
+
+constexpr int kClientWidth = 4680, kClientHeight = 1890;
+const QColor kLetterColour(255, 255, 192);
+
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+QLabel* MakeLabel(QWidget* parent, const QRect& rect, double points, const QString& text = {}) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(rect);
+  QFont f(QStringLiteral("Arial"));
+  f.setBold(true);
+  f.setPointSizeF(points);
+  label->setFont(f);
+  label->setAlignment(Qt::AlignCenter);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, kLetterColour);
+  label->setPalette(pal);
+  label->setFocusPolicy(Qt::NoFocus);
+  return label;
+}
+
+}  // namespace
+
+bool frmSet::minutesSelected = false;
+
+frmSet::frmSet(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+  Build();
+  if (owner) {
+    const QRect o = owner->frameGeometry();
+    move(o.center() - rect().center());
+  }
+  Form_Load();
+}
+
+void frmSet::Build() {
+  setWindowTitle(QStringLiteral("Nastavení"));
+  setFixedSize(Px(kClientWidth), Px(kClientHeight));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  lbMin = MakeLabel(this, Twips(840, 240, 1215, 855), 36);
+  Label1 = MakeLabel(this, Twips(2160, 240, 255, 735), 36, QStringLiteral(":"));
+  lbSec = MakeLabel(this, Twips(2520, 240, 1335, 855), 36);
+  lbMin->setAccessibleName(QStringLiteral("minuty"));
+  lbSec->setAccessibleName(QStringLiteral("sekundy"));
+  lbMin->installEventFilter(this);
+  lbSec->installEventFilter(this);
+
+  picOK = new PictureBox(Picture::Ok, this);
+  picOK->setGeometry(Twips(-120, 1200, 4815, 735));
+  picOK->setFocusPolicy(Qt::StrongFocus);
+  picOK->setAccessibleName(QStringLiteral("OK"));
+  picOK->installEventFilter(this);
+  lbOK = MakeLabel(picOK, Twips(1800, 120, 1215, 495), 21.75, QStringLiteral("OK"));
+  lbOK->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click on it is a click on OK
+  connect(picOK, &PictureBox::clicked, this, &frmSet::picOK_Click);
+}
+
+void frmSet::Form_Load() {
+  lbMin->setText(gameTimeSetting.mid(3, 2));
+  lbSec->setText(gameTimeSetting.mid(6, 2));
+  // picOK, the one control that takes the focus, gets it as the window opens.
+}
+
+void frmSet::Form_Activate() {
+  if (!screenReaderActive) SpeakText(windowTitle());
+}
+
+void frmSet::SetValue(QLabel* mControl, int KeyCode) {
+  const QString shown = mControl->text();
+  const auto leading = platform::text::to32(platform::text::leadingNumber(std::u16string_view(
+      reinterpret_cast<const char16_t*>(shown.utf16()), static_cast<std::size_t>(shown.size()))));
+  const qint64 current = leading ? *leading : 0;
+  // Clamped rather than tested for exactly 60 and -1, so that a field that somehow starts
+  // outside 00-59 comes back into it at the first step.
+  if (KeyCode == vk::Up)
+    mControl->setText(SpacedNumber(std::clamp<qint64>(current + 1, 0, 59)));
+  else if (KeyCode == vk::Down)
+    mControl->setText(SpacedNumber(std::clamp<qint64>(current - 1, 0, 59)));
+  const QString trimmed = TrimSpaces(mControl->text());
+  if (trimmed.size() == 1) mControl->setText(QStringLiteral("0") + trimmed);
+  SpeakText(mControl->text());  // also while a screen reader runs: it does not read labels
+}
+
+void frmSet::Form_KeyUp(int keyCode) {
+  switch (keyCode) {
+    case vk::Return:
+      picOK_Click();
+      break;
+    case vk::Escape:
+      reject();
+      break;
+    case vk::Left:
+    case vk::Right:
+      minutesSelected = !minutesSelected;
+      if (minutesSelected)
+        SpeakText(lbMin->text() + QStringLiteral(" minut"));
+      else
+        SpeakText(lbSec->text() + QStringLiteral(" sekund"));
+      break;
+    case vk::Up:
+    case vk::Down:
+      SetValue(minutesSelected ? lbMin : lbSec, keyCode);
+      break;
+    default:
+      break;
+  }
+}
+
+void frmSet::NumberMouseUp(QLabel* label, Qt::MouseButton button) {
+  SetValue(label, button == Qt::LeftButton ? vk::Up : vk::Down);
+}
+
+void frmSet::picOK_Click() {
+  gameTimeSetting = QStringLiteral("00:") + TrimSpaces(lbMin->text()) + QStringLiteral(":") +
+                    TrimSpaces(lbSec->text());
+  accept();
+}
+
+void frmSet::picOK_GotFocus() {
+  SpeakText(lbOK->text());
+}
+
+bool frmSet::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) Form_Activate();
+  return QDialog::event(e);
+}
+
+bool frmSet::KeyReleased(QKeyEvent* e) {
+  // A held key repeats its press but counts as released once.
+  if (!e->isAutoRepeat()) Form_KeyUp(VirtualKeyCode(e->key()));
+  return true;
+}
+
+bool frmSet::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::FocusIn:
+      if (watched == picOK) picOK_GotFocus();
+      break;
+    case QEvent::KeyPress:
+      // Every key acts on its release; the presses of Enter and Escape must not close the
+      // window first.
+      return true;
+    case QEvent::KeyRelease:
+      return KeyReleased(static_cast<QKeyEvent*>(e));
+    case QEvent::MouseButtonPress:
+      if (watched == lbMin || watched == lbSec) return true;  // the release changes the number
+      break;
+    case QEvent::MouseButtonRelease:
+      if (watched == lbMin || watched == lbSec) {
+        NumberMouseUp(static_cast<QLabel*>(watched), static_cast<QMouseEvent*>(e)->button());
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void frmSet::keyPressEvent(QKeyEvent* e) {
+  e->accept();
+}
+
+void frmSet::keyReleaseEvent(QKeyEvent* e) {
+  KeyReleased(e);
+}
+
+}  // namespace hadanka

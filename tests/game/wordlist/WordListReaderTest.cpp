@@ -1,0 +1,181 @@
+// The word-list reader as a table of small files: entry lines, the options, where reading
+// stops, line ends and the two encodings.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/speech/Module1.h"
+#include "game/wordlist/WordList.h"
+
+using hadanka::ReadWordList;
+using hadanka::WordListContents;
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;  // UTF-8 question, word
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  Entries entries;
+  bool mix = false;
+  bool english = false;
+  std::optional<std::string> time = std::nullopt;  // the "00:MM:SS" the list sets
+  int messages = 0;
+};
+
+Entries EntriesOf(const WordListContents& list) {
+  Entries out;
+  for (const auto& e : list.entries)
+    out.emplace_back(e.question.toStdString(), e.word.toStdString());
+  return out;
+}
+
+void Check(const Case& c) {
+  SCOPED_TRACE(c.name);
+  const WordListContents list = ReadWordList(c.bytes);
+  EXPECT_EQ(EntriesOf(list), c.entries);
+  EXPECT_EQ(list.mix, c.mix);
+  EXPECT_EQ(list.english, c.english);
+  EXPECT_EQ(
+      list.timeSetting ? std::optional<std::string>(list.timeSetting->toStdString()) : std::nullopt,
+      c.time);
+  EXPECT_EQ(list.timeMessages, c.messages);
+}
+
+// Cases with no options; O(...) below adds them.
+Case E(const char* name, std::string bytes, Entries entries) {
+  return {name, std::move(bytes), std::move(entries)};
+}
+struct Opts {
+  bool mix = false, english = false;
+  std::optional<std::string> time = std::nullopt;
+  int messages = 0;
+};
+Case O(const char* name, std::string bytes, Entries entries, Opts o) {
+  return {name, std::move(bytes), std::move(entries), o.mix, o.english, o.time, o.messages};
+}
+
+TEST(WordListReader, EntryLines) {
+  const Case cases[] = {
+      E("spaces around the word", "Které zvíře mňouká ;  kočka  \n",
+        {{"Které zvíře mňouká ", "KOČKA"}}),
+      E("two semicolons", "otázka;slo;vo\n", {{"otázka", "SLO;VO"}}),
+      E("leading semicolon: empty question", ";pes\nkdo;kráva\n", {{"", "PES"}, {"kdo", "KRÁVA"}}),
+      E("trailing semicolon: empty word", "kdo štěká;\n", {{"kdo štěká", ""}}),
+      E("space inside the word", "ovoce v hroznech;hroznové víno\n",
+        {{"ovoce v hroznech", "HROZNOVÉ VÍNO"}}),
+      E("every Czech letter upper-cased", "a;ěščřžýáíéúůďťň\n", {{"a", "ĚŠČŘŽÝÁÍÉÚŮĎŤŇ"}}),
+      E("only spaces are trimmed, not tabs", "a;\tpes\n", {{"a", "\tPES"}}),
+      E("empty file", "", {}),
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(WordListReader, Options) {
+  const Case cases[] = {
+      O("options anywhere", "*mix\na;b\n*english\nc;d\n*t:05:00\n", {{"a", "B"}, {"c", "D"}},
+        {.mix = true, .english = true, .time = "00:05:00"}),
+      O("a wrong *t: message, reading goes on", "*t:5:00\na;b\n", {{"a", "B"}}, {.messages = 1}),
+      O("a longer *t", "*t:05:000\na;b\n", {{"a", "B"}}, {.messages = 1}),
+      O("*t alone", "*t\na;b\n", {{"a", "B"}}, {.messages = 1}),
+      O("75 minutes", "*t:75:00\na;b\n", {{"a", "B"}}, {.messages = 1}),
+      O("60 seconds", "*t:01:60\na;b\n", {{"a", "B"}}, {.messages = 1}),
+      O("a letter among the digits", "*t:0x:30\na;b\n", {{"a", "B"}}, {.messages = 1}),
+      O("no colon between minutes and seconds", "*t:05-00\na;b\n", {{"a", "B"}}, {.messages = 1}),
+      O("the third character is not looked at", "*t 59:59\n", {}, {.time = "00:59:59"}),
+      O("a wrong *t keeps the earlier one", "*t:02:30\n*t:7:00\na;b\n", {{"a", "B"}},
+        {.time = "00:02:30", .messages = 1}),
+      O("the last good *t wins", "*t:02:30\n*t:00:45\n", {}, {.time = "00:00:45"}),
+      O("two wrong *t lines, two messages", "*t:1\n*t:2\n", {}, {.messages = 2}),
+      E("capital T is ignored", "*T:05:00\na;b\n", {{"a", "B"}}),
+      E("other spellings of the options are ignored", "*MIX\n*English\n*mix \n", {}),
+      E("unknown option ignored", "*poznámka pro učitele\na;b\n", {{"a", "B"}}),
+      E("a space before *mix is an entry line without ;", "a;b\n *mix\nc;d\n", {{"a", "B"}}),
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(WordListReader, WhereReadingStops) {
+  const Case cases[] = {
+      E("a blank line stops it, later options unread", "a;b\n\nc;d\n*mix\n", {{"a", "B"}}),
+      E("a line without ; stops it", "a;b\nbez středníku\nc;d\n", {{"a", "B"}}),
+      E("a final line break makes no blank line", "a;b\nc;d\n", {{"a", "B"}, {"c", "D"}}),
+      E("no final line break", "a;b\nc;d", {{"a", "B"}, {"c", "D"}}),
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(WordListReader, AtMost501Entries) {
+  std::string bytes;
+  Entries first501;
+  for (int i = 0; i < 501; ++i) {
+    bytes += "q" + std::to_string(i) + ";w" + std::to_string(i) + "\r\n";
+    first501.emplace_back("q" + std::to_string(i), "W" + std::to_string(i));
+  }
+  // An option between the 501st entry and the one after it is still read; one after the
+  // 502nd entry line is not.
+  Check(E("exactly 501", bytes, first501));
+  Check(O("501 then an option", bytes + "*english\n", first501, {.english = true}));
+  Check(O("502 and more", bytes + "*english\nq501;w501\n*mix\nq502;w502\n", first501,
+          {.english = true}));
+}
+
+TEST(WordListReader, LineEnds) {
+  const Entries two{{"a", "B"}, {"c", "D"}};
+  const Case cases[] = {
+      O("CR LF", "*mix\r\na;b\r\nc;d\r\n", two, {.mix = true}),
+      O("LF", "*mix\na;b\nc;d\n", two, {.mix = true}),
+      O("CR", "*mix\ra;b\rc;d\r", two, {.mix = true}),
+      O("mixed", "*mix\r\na;b\rc;d\n", two, {.mix = true}),
+      E("CR LF blank line stops", "a;b\r\n\r\nc;d\r\n", {{"a", "B"}}),
+      E("LF CR is two line ends: a blank line", "a;b\n\rc;d\n", {{"a", "B"}}),
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(WordListReader, Encodings) {
+  const Case cases[] = {
+      E("UTF-8", "Kdo mňouká;kočka\n", {{"Kdo mňouká", "KOČKA"}}),
+      O("UTF-8 with a byte-order mark", "\xEF\xBB\xBF*mix\nKdo mňouká;kočka\n",
+        {{"Kdo mňouká", "KOČKA"}}, {.mix = true}),
+      // "Kdo mňouká;kočka" and "a;ěšž" in Windows-1250.
+      E("Windows-1250", "Kdo m\xF2ouk\xE1;ko\xE8ka\r\na;\xEC\x9A\x9E\r\n",
+        {{"Kdo mňouká", "KOČKA"}, {"a", "ĚŠŽ"}}),
+      E("plain ASCII", "a;b\n", {{"a", "B"}}),
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(WordListReader, SettingSeconds) {
+  const std::pair<const char*, qint64> cases[] = {
+      {"00:00:00", 0},    {"00:05:00", 300}, {"00:02:30", 150}, {"00:59:59", 3599},
+      {"01:00:00", 3600}, {"", 0},           {"00:x5:10", 10},
+  };
+  for (const auto& [setting, seconds] : cases)
+    EXPECT_EQ(hadanka::SettingSeconds(QString::fromUtf8(setting)), seconds) << setting;
+}
+
+// The game's folder comes first, then the user's own folder, which is left out when it is
+// the same folder.
+TEST(WordListReader, Folders) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/share"));
+  hadanka::SetGameFolder(dir.path() + "/game");
+  EXPECT_EQ(hadanka::WordListFolders(),
+            (QStringList{dir.path() + "/game", dir.path() + "/share/hadanka"}));
+  hadanka::SetGameFolder(dir.path() + "/share/hadanka/");
+  EXPECT_EQ(hadanka::WordListFolders(), (QStringList{dir.path() + "/share/hadanka"}));
+  hadanka::SetGameFolder(QString());
+  qputenv("XDG_DATA_HOME", oldHome);
+  EXPECT_FALSE(QDir(dir.path() + "/share/hadanka").exists());  // nothing was created
+}
+
+}  // namespace
