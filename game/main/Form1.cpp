@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "game/main/Accessibility.h"
+#include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/CharName.h"
 #include "game/speech/Module1.h"
@@ -20,7 +21,6 @@
 namespace hadanka {
 namespace {
 
-const QColor kLetterColour(255, 255, 192);
 const QString kGreeting = QStringLiteral("Hra začíná, zvolte soubor");
 
 // Client area and the fixed geometry of the controls, in twips.
@@ -31,21 +31,10 @@ constexpr int kMarkerWidth = 405, kMarkerHeight = 375;
 constexpr int kMarkerGap = 2800;  // the marker's top is this plus the height of cell 0
 constexpr int kMarkerShift = 250;
 
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(Px(left), Px(top), Px(width), Px(height));
-}
-
-QFont GameFont(double points) {
-  QFont f(QStringLiteral("Arial"));
-  f.setBold(true);
-  f.setPointSizeF(points);
-  return f;
-}
-
 QLabel* MakeLabel(QWidget* parent, const QRect& twipsRect, double points, Qt::Alignment align) {
   auto* label = new QLabel(parent);
   label->setGeometry(twipsRect);
-  label->setFont(GameFont(points));
+  label->setFont(BoldArial(points));
   label->setAlignment(align);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, kLetterColour);

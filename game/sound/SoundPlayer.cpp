@@ -76,8 +76,8 @@ class WaveOutDevice final : public SoundDevice {
         return 0;
       });
     }
-    const waveout::DeviceSpec spec{waveout::deviceNameFromEnvironment(), waveout::Pace::RealTime};
-    if (waveout::open(&handle_, spec, format, waveout::Notify{target_->poster(), {}}) !=
+    const waveout::DeviceSpec device{waveout::deviceNameFromEnvironment(), waveout::Pace::RealTime};
+    if (waveout::open(&handle_, device, format, waveout::Notify{target_->poster(), {}}) !=
         waveout::MMSYSERR_NOERROR) {
       handle_ = 0;
       return;  // no sound device: the game goes on without the sound

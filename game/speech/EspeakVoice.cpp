@@ -37,9 +37,9 @@ class EspeakVoice final : public EnglishVoice {
       return nullptr;
     }
     auto voice = std::unique_ptr<EspeakVoice>(new EspeakVoice);
-    espeak_VOICE spec{};
-    spec.languages = const_cast<char*>("variant");
-    for (const espeak_VOICE** v = espeak_ListVoices(&spec); v && *v; ++v)
+    espeak_VOICE wanted{};
+    wanted.languages = const_cast<char*>("variant");
+    for (const espeak_VOICE** v = espeak_ListVoices(&wanted); v && *v; ++v)
       voice->variants_.push_back(*v);
     return voice;
   }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 
 #include "game/main/Form1.h"
+#include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
 #include "game/wordlist/WordList.h"
@@ -17,18 +18,6 @@ namespace hadanka {
 namespace {
 
 constexpr int kClientWidth = 4485, kClientHeight = 3975;
-const QColor kLetterColour(255, 255, 192);
-
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(Px(left), Px(top), Px(width), Px(height));
-}
-
-QFont BoldArial(double points) {
-  QFont f(QStringLiteral("Arial"));
-  f.setBold(true);
-  f.setPointSizeF(points);
-  return f;
-}
 
 QString Lower(const QString& s) {
   const std::u16string lower = platform::text::toLower(std::u16string_view(

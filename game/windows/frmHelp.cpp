@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include "game/main/Form1.h"
+#include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
 #include "platform/text/Text.h"
@@ -60,10 +61,7 @@ frmHelp::frmHelp(QWidget* owner)
   // The caret moves with the keys, but the text cannot be changed by a stray key.
   Text1->setReadOnly(true);
   Text1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-  QFont f(QStringLiteral("Arial"));
-  f.setBold(true);
-  f.setPointSizeF(15.75);
-  Text1->setFont(f);
+  Text1->setFont(BoldArial(15.75));
   QPalette pal = Text1->palette();
   pal.setColor(QPalette::Text, QColor(255, 255, 128));
   pal.setColor(QPalette::Base, QColor(0, 0, 128));

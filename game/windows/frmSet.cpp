@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "game/main/Form1.h"
+#include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
 #include "platform/text/Text.h"
@@ -13,19 +14,11 @@ namespace hadanka {
 namespace {
 
 constexpr int kClientWidth = 4680, kClientHeight = 1890;
-const QColor kLetterColour(255, 255, 192);
-
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(Px(left), Px(top), Px(width), Px(height));
-}
 
 QLabel* MakeLabel(QWidget* parent, const QRect& rect, double points, const QString& text = {}) {
   auto* label = new QLabel(text, parent);
   label->setGeometry(rect);
-  QFont f(QStringLiteral("Arial"));
-  f.setBold(true);
-  f.setPointSizeF(points);
-  label->setFont(f);
+  label->setFont(BoldArial(points));
   label->setAlignment(Qt::AlignCenter);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, kLetterColour);
