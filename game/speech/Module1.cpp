@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -87,7 +88,10 @@ void SpeakEnglish(const QString& text) {
 
 QString GameFolder() {
   if (!gameFolderOverride().isEmpty()) return gameFolderOverride();
-  return QCoreApplication::applicationDirPath();
+  // Installed, the data lives in <prefix>/share/hadanka; in the build tree, beside the program.
+  const QString program = QCoreApplication::applicationDirPath();
+  const QString installed = QDir::cleanPath(program + QStringLiteral("/../share/hadanka"));
+  return QFileInfo(installed).isDir() ? installed : program;
 }
 
 void SetGameFolder(const QString& folder) {

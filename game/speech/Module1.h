@@ -47,7 +47,8 @@ void SpeakEnglish(const QString& text);
 
 // --- Sounds and files -----------------------------------------------------------------------
 
-// The folder of the game program (without a trailing separator); tests may point it elsewhere
+// The folder of the game's data (without a trailing separator): <prefix>/share/hadanka when
+// installed, else the folder of the game program; tests may point it elsewhere
 // with SetGameFolder (an empty text goes back to the program's folder).
 QString GameFolder();
 void SetGameFolder(const QString& folder);
