@@ -46,7 +46,7 @@ bool SavePlayPictures(Form1& form, const QString& folder,
     form.answerList[i] = i < words.size() ? words[i] : QString();
     form.wordUsed[i] = false;
   }
-  wordListPath = QStringLiteral("zvirata.txt");
+  wordListPath = QStringLiteral("zvířata.txt");
   gameTimeSetting = QStringLiteral("00:02:00");
   mixMode = englishMode = false;
   form.gameOver = false;

@@ -113,7 +113,7 @@ class EndToEndTest : public QObject {
       QVERIFY(Heard());
 
       // "Které zvíře mňouká;kočka", "Které zvíře štěká;pes", "Kdo dává mléko;kráva", …
-      OpenList(form, QStringLiteral(MLUVIX_SOURCE_DIR "/wordlists/zvirata.txt"));
+      OpenList(form, QStringLiteral(MLUVIX_SOURCE_DIR "/wordlists/zvířata.txt"));
       QCOMPARE(form.currentWord, QStringLiteral("KOČKA"));
       expected << "Které zvíře mňouká. 5";
       QVERIFY(Heard());

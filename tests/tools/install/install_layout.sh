@@ -13,7 +13,7 @@ for f in bin/mluvix bin/mluvix-voice lib/libmluvix.so lib/libmluvix-platform.so 
   [ -e "$prefix/$f" ] || { echo "missing: $f"; exit 1; }
 done
 if [ "$with_game" = 1 ]; then
-  for f in bin/hadanka share/hadanka/zvirata.txt share/hadanka/sound/open.wav; do
+  for f in bin/hadanka share/hadanka/zvířata.txt share/hadanka/sound/open.wav; do
     [ -e "$prefix/$f" ] || { echo "missing: $f"; exit 1; }
   done
 fi
