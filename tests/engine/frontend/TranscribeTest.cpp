@@ -58,6 +58,16 @@ TEST(Transcribe, VowelsFactorsAndPitch) {
       // After a vowel: state 3, and 0.15 off a factor above 0.35 unless the vowel is e or a.
       {"ao", 0, {}, "a,.99,2,2 o,.84,3,15"},
       {"ie", 0, {}, "i,.99,2,2 je,.84,3,15"},  // e after a unit ending in i becomes je
+      {"ae", 0, {}, "a,.99,2,2 e,.99,3,15"},   // e and a keep their factor after a vowel
+      // A long vowel loses a fifth of the decrement: 1 - 0.01 / 5 rounds to 1.
+      {"á", 0, {}, "a,1,11,2"},
+      {"tý", 0, {u"ty"}, "ty,1,3,0"},
+      // Past 12 letters the decrement is p x 0.01, and 0.01 where that exceeds 0.1.
+      {"abrakadabrabum",
+       0,
+       {},
+       "a,.99,11,2 b,1,0,2 r,1,0,2 a,.96,1,6 k,1,1,6 a,.94,1,11 d,1,0,11 a,.92,1,15 b,1,0,15 "
+       "r,1,0,15 a,.99,1,21 b,1,0,21 u,.99,2,26 m,1,11,28"},
       // Two-letter units beginning with a sonorant take their state from the previous kind.
       {"kla", 0, {u"la"}, "k,1,1,0 la,.97,1,10"},
       {"vla", 0, {u"la"}, "v,1,2,0 la,.97,3,10"},
@@ -94,6 +104,7 @@ TEST(Transcribe, ConsonantRules) {
       {"ch", 0, {u"ch"}, "ch,1,0,0"},
       {"cha", 0, {u"ch", u"cha"}, "cha,.97,3,0"},
       {"cha", 0, {u"ch"}, "ch,1,0,0 a,.97,1,10"},
+      {"chý", 0, {u"ch", u"chi"}, "chi,.99,3,0"},   // the triple is looked up shortened
       {"cha", 0, {}, "ch,1,0,0 a,.97,1,20"},        // c before h becomes ch; the h is dropped
       {"chla", 0, {u"ch"}, "ch,1,0,0 a,.95,1,15"},  // a sonorant after ch is dropped
       // ch at the word end moves i past the end: not at the end, no phrase end.
@@ -104,6 +115,7 @@ TEST(Transcribe, ConsonantRules) {
       {"ti", 0, {}, "ť,1,12,0 i,.99,1,15"},
       {"di", 0, {}, "ď,1,0,0 i,.99,1,15"},
       {"ni", 0, {}, "ň,1,0,0 i,.99,1,15"},
+      {"tý", 0, {}, "t,1,12,0 i,1,1,15"},  // only í, i and ě soften; a lone ý reads as i
       {"pa", 0, {}, "p,1,12,0 a,.99,1,15"},
       {"ap", 0, {}, "a,.99,11,2 p,1,0,2"},
       {"za", 0, {}, "z,1,1,0 a,.99,1,15"},
