@@ -150,7 +150,10 @@ TEST_P(PsolaTest, PlacesGrainsAtTheSynthesisMarks) {
   ASSERT_EQ(upperBound(out), c.length);
   EXPECT_EQ(lastMarks(), c.marks);
   SampleSeq expected(static_cast<std::size_t>(c.length) + 1, 0);
-  for (auto m : c.marks) expected[static_cast<std::size_t>(m)] = 1000;
+  // Grains that fall past twice the unit's length (2,000 samples) are dropped; a cut past that
+  // point only adds zeros.
+  for (auto m : c.marks)
+    if (m < 2000) expected[static_cast<std::size_t>(m)] = 1000;
   EXPECT_EQ(out, expected);
 }
 
@@ -162,6 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
         PsolaCase{u"a,1,0,0", 10, 0, 900, {100, 300, 500, 700}},
         // Tempo -10: factor 1.2, back through mark 2.
         PsolaCase{u"a,1,0,0", -10, 0, 1300, {100, 300, 500, 700, 900, 1100}},
+        // Factor 3: marks 1 .. 3 walked forward, back (each end mark twice) and forward again;
+        // the grains past 2,000 samples are dropped.
+        PsolaCase{
+            u"a,3,0,0",
+            0,
+            0,
+            3100,
+            {100, 300, 500, 700, 900, 1100, 1300, 1500, 1700, 1900, 2100, 2300, 2500, 2700, 2900}},
         // Every synthesis period 4 samples longer, from the token or from Pitch.
         PsolaCase{u"a,1,0,4", 0, 0, 1116, {100, 304, 508, 712, 916}},
         PsolaCase{u"a,1,0,0", 0, 4, 1116, {100, 304, 508, 712, 916}},
@@ -210,13 +221,16 @@ TEST_P(EndlessUnitTest, RendersAllGrainsAndKeepsTwiceTheLength) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Marks, EndlessUnitTest,
-                         ::testing::Values(EndlessCase{{100, 300, 500}, 1001, 100 + 200 * 1000},
-                                           // The split mark (index 3) among the last three marks.
-                                           EndlessCase{
-                                               {100, 300, 500, -700, 900}, 1001, 100 + 200 * 1000},
-                                           // One mark: no grain has a window at all.
-                                           EndlessCase{{100}, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Marks, EndlessUnitTest,
+    ::testing::Values(EndlessCase{{100, 300, 500}, 1001, 100 + 200 * 1000},
+                      // The split mark (index 3) among the last three marks.
+                      EndlessCase{{100, 300, 500, -700, 900}, 1001, 100 + 200 * 1000},
+                      // splitPos follows every pass over the split mark (index 2): walking on
+                      // to mark 5 and back never gets tail (900) past it.
+                      EndlessCase{{100, 200, -300, 400, 500, 600, 700}, 1001, 100 + 100 * 1000},
+                      // One mark: no grain has a window at all.
+                      EndlessCase{{100}, 0, 0}));
 
 struct SplitCase {
   const char16_t* name;
