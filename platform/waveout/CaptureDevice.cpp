@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -17,10 +18,9 @@
 
 #include "platform/waveout/Device.h"
 
-namespace platform::waveout::detail {
-
 namespace {
 
+// Little-endian fields of the WAV header and samples.
 void put16(unsigned char* p, std::uint32_t v) {
   p[0] = static_cast<unsigned char>(v);
   p[1] = static_cast<unsigned char>(v >> 8);
@@ -30,24 +30,11 @@ void put32(unsigned char* p, std::uint32_t v) {
   put16(p + 2, v >> 16);
 }
 
-constexpr std::size_t kHeaderBytes = 44;
+}  // namespace
 
-std::array<unsigned char, kHeaderBytes> waveHeader(const WaveFormat& f, std::uint32_t dataBytes) {
-  std::array<unsigned char, kHeaderBytes> h{};
-  std::memcpy(h.data(), "RIFF", 4);
-  put32(&h[4], 36 + dataBytes);
-  std::memcpy(&h[8], "WAVEfmt ", 8);
-  put32(&h[16], 16);
-  put16(&h[20], f.formatTag);
-  put16(&h[22], f.channels);
-  put32(&h[24], f.samplesPerSec);
-  put32(&h[28], f.avgBytesPerSec);
-  put16(&h[32], f.blockAlign);
-  put16(&h[34], f.bitsPerSample);
-  std::memcpy(&h[36], "data", 4);
-  put32(&h[40], dataBytes);
-  return h;
-}
+namespace platform::waveout::detail {
+
+namespace {
 
 bool writeAll(int fd, const void* data, std::size_t bytes, off_t at) {
   auto p = static_cast<const char*>(data);
@@ -78,10 +65,10 @@ class CaptureDevice final : public PacedDevice {
   // A failed file write loses that buffer's bytes from the file; playback goes on, as a sound
   // card would keep playing after a glitch.
   void consume(const char* data, std::uint32_t bytes) override {
-    if (bytes == 0 || dataBytes_ > 0xFFFFFFFFu - kHeaderBytes - bytes) return;
-    if (!writeAll(fd_, data, bytes, static_cast<off_t>(kHeaderBytes + dataBytes_))) return;
+    if (bytes == 0 || dataBytes_ > 0xFFFFFFFFu - kWaveFileHeaderBytes - bytes) return;
+    if (!writeAll(fd_, data, bytes, static_cast<off_t>(kWaveFileHeaderBytes + dataBytes_))) return;
     dataBytes_ += bytes;
-    const auto h = waveHeader(format_, dataBytes_);
+    const auto h = waveFileHeader(format_, dataBytes_);
     writeAll(fd_, &h[4], 4, 4);
     writeAll(fd_, &h[40], 4, 40);
   }
@@ -118,9 +105,9 @@ Result openCapture(DeviceHandle handle, const std::string& path, Pace pace,
   }
   std::uint32_t dataBytes = 0;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(kHeaderBytes))
-    dataBytes = static_cast<std::uint32_t>(st.st_size - static_cast<off_t>(kHeaderBytes));
-  const auto h = waveHeader(format, dataBytes);
+  if (::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(kWaveFileHeaderBytes))
+    dataBytes = static_cast<std::uint32_t>(st.st_size - static_cast<off_t>(kWaveFileHeaderBytes));
+  const auto h = waveFileHeader(format, dataBytes);
   if (!writeAll(fd, h.data(), h.size(), 0)) {
     setErrorText(MMSYSERR_ERROR,
                  "Cannot write the capture file " + path + ": " + std::strerror(errno));
@@ -132,3 +119,39 @@ Result openCapture(DeviceHandle handle, const std::string& path, Pace pace,
 }
 
 }  // namespace platform::waveout::detail
+
+namespace platform::waveout {
+
+std::array<unsigned char, kWaveFileHeaderBytes> waveFileHeader(const WaveFormat& f,
+                                                               std::uint32_t dataBytes) {
+  std::array<unsigned char, kWaveFileHeaderBytes> h{};
+  std::memcpy(h.data(), "RIFF", 4);
+  put32(&h[4], 36 + dataBytes);
+  std::memcpy(&h[8], "WAVEfmt ", 8);
+  put32(&h[16], 16);
+  put16(&h[20], f.formatTag);
+  put16(&h[22], f.channels);
+  put32(&h[24], f.samplesPerSec);
+  put32(&h[28], f.avgBytesPerSec);
+  put16(&h[32], f.blockAlign);
+  put16(&h[34], f.bitsPerSample);
+  std::memcpy(&h[36], "data", 4);
+  put32(&h[40], dataBytes);
+  return h;
+}
+
+bool writeWaveFile(const std::string& path, const std::vector<std::int16_t>& samples,
+                   const WaveFormat& format) {
+  const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+  std::vector<unsigned char> bytes(kWaveFileHeaderBytes + dataBytes);
+  const auto header = waveFileHeader(format, dataBytes);
+  std::memcpy(bytes.data(), header.data(), header.size());
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    put16(&bytes[kWaveFileHeaderBytes + 2 * i], static_cast<std::uint16_t>(samples[i]));
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+}  // namespace platform::waveout

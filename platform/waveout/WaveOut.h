@@ -17,11 +17,13 @@
 // All operations may be called from any thread except a device's own callback.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/loop/Loop.h"
 
@@ -128,5 +130,13 @@ std::string deviceNameFromEnvironment();
 // The capture device's file: 44-byte canonical RIFF/WAVE header followed by the data chunk.
 // Sizes in the header are kept up to date after every buffer, so the file is valid at any time.
 inline constexpr std::string_view kCapturePrefix = "wav:";
+
+// The canonical RIFF/WAVE header of a file whose data chunk holds dataBytes in the format.
+inline constexpr std::size_t kWaveFileHeaderBytes = 44;
+std::array<unsigned char, kWaveFileHeaderBytes> waveFileHeader(const WaveFormat& format,
+                                                               std::uint32_t dataBytes);
+// Writes a whole WAV file of the samples (little-endian); false when it cannot be written.
+bool writeWaveFile(const std::string& path, const std::vector<std::int16_t>& samples,
+                   const WaveFormat& format = {});
 
 }  // namespace platform::waveout

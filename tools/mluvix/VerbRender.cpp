@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/text/Text.h"
+#include "platform/waveout/WaveOut.h"
 #include "tools/mluvix/EngineClient.h"
 #include "tools/mluvix/Verbs.h"
 
@@ -24,7 +25,6 @@ namespace mluvix::tool {
 namespace {
 
 constexpr const char* kVerb = "render";
-constexpr std::uint32_t kWavRate = 22050;
 
 int usage() {
   std::fputs(
@@ -32,35 +32,6 @@ int usage() {
       "(-w FILE.wav | --samples) UNITSTRING...\n",
       stderr);
   return 2;
-}
-
-void putLE(std::string& out, std::uint32_t v, int bytes) {
-  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
-}
-
-// A canonical 44-byte RIFF/WAVE header followed by the samples, little-endian.
-bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples) {
-  const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-  std::string out;
-  out.reserve(44 + dataBytes);
-  out += "RIFF";
-  putLE(out, 36 + dataBytes, 4);
-  out += "WAVEfmt ";
-  putLE(out, 16, 4);            // fmt chunk size
-  putLE(out, 1, 2);             // PCM
-  putLE(out, 1, 2);             // mono
-  putLE(out, kWavRate, 4);      // samples per second
-  putLE(out, kWavRate * 2, 4);  // bytes per second
-  putLE(out, 2, 2);             // block align
-  putLE(out, 16, 2);            // bits per sample
-  out += "data";
-  putLE(out, dataBytes, 4);
-  for (std::int16_t s : samples) putLE(out, static_cast<std::uint16_t>(s), 2);
-
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace
@@ -151,7 +122,7 @@ int verbRender(const Args& args) {
   }
   std::fflush(stdout);
 
-  if (wavPath && !writeWav(*wavPath, all)) {
+  if (wavPath && !platform::waveout::writeWaveFile(*wavPath, all)) {
     std::fprintf(stderr, "mluvix render: cannot write %s\n", wavPath->c_str());
     return 1;
   }

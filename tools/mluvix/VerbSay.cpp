@@ -22,6 +22,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/loop/Loop.h"
 #include "platform/text/Text.h"
+#include "platform/waveout/WaveOut.h"
 #include "tools/mluvix/EngineClient.h"
 #include "tools/mluvix/Verbs.h"
 
@@ -135,16 +136,6 @@ class ProgressBar {
   std::size_t total_;
   Clock::time_point last_{};
 };
-
-bool writeEmptyWave(const std::string& path) {
-  const unsigned char header[44] = {'R', 'I', 'F',  'F',  36,  0,   0,    0,    'W', 'A', 'V',
-                                    'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
-                                    1,   0,   0x22, 0x56, 0,   0,   0x44, 0xAC, 0,   0,   2,
-                                    0,   16,  0,    'd',  'a', 't', 'a',  0,    0,   0,   0};
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(header), sizeof header);
-  return static_cast<bool>(out);
-}
 
 }  // namespace
 
@@ -295,7 +286,8 @@ int verbSay(const Args& args) {
   }
   sigaction(SIGINT, &previous, nullptr);
   tools->SetStageObserver({});
-  if (toFile && exitCode == 0 && !std::filesystem::exists(wave) && !writeEmptyWave(wave)) {
+  if (toFile && exitCode == 0 && !std::filesystem::exists(wave) &&
+      !platform::waveout::writeWaveFile(wave, {})) {
     std::fprintf(stderr, "mluvix say: cannot write %s\n", wave.c_str());
     exitCode = 1;
   }
