@@ -16,6 +16,7 @@
 #include "platform/dialog/Dialog.h"
 #include "platform/loop/Loop.h"
 #include "platform/text/Text.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace mluvix {
 namespace {
@@ -26,9 +27,7 @@ using platform::text::toUtf8;
 class StartedEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "mluvix-queue-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    folder_ = templ;
+    folder_ = mluvix::testing::makeScratchFolder("mluvix-queue");
     previousDialog_ =
         platform::dialog::setHandler([this](const std::string&, const std::string& text,
                                             platform::dialog::Icon) { messages_.push_back(text); });
@@ -45,8 +44,7 @@ class StartedEngine : public ::testing::Test {
   void TearDown() override {
     ShutdownEngine(engine_);
     platform::dialog::setHandler(previousDialog_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    mluvix::testing::removeScratchFolder(folder_);
   }
 
   LipsVoice& voice() { return *engine_.GlobalVoice; }

@@ -1,5 +1,6 @@
 // The engine's settings file.
 #include "engine/settings/Setting.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,16 +20,11 @@ constexpr const char* kDefaultFile =
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "mluvix-set-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    folder_ = templ;
+    folder_ = mluvix::testing::makeScratchFolder("mluvix-set");
     main_ = (folder_ / "vetra.ini").string();
     app_ = (folder_ / "app.ini").string();
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  void TearDown() override { mluvix::testing::removeScratchFolder(folder_); }
   static void write(const std::string& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
   }

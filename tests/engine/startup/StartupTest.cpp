@@ -14,6 +14,7 @@
 #include "engine/queue/LipsVoice.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/loop/Loop.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace mluvix {
 namespace {
@@ -34,9 +35,7 @@ void writeFile(const std::filesystem::path& p, const std::string& text) {
 class EngineFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "mluvix-start-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    folder_ = templ;
+    folder_ = mluvix::testing::makeScratchFolder("mluvix-start");
     previous_ = platform::dialog::setHandler(
         [this](const std::string& title, const std::string& text, platform::dialog::Icon icon) {
           messages_.push_back({text, title, icon});
@@ -44,8 +43,7 @@ class EngineFolder : public ::testing::Test {
   }
   void TearDown() override {
     platform::dialog::setHandler(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    mluvix::testing::removeScratchFolder(folder_);
   }
 
   struct Message {

@@ -14,6 +14,7 @@
 #include "engine/queue/LipsVoice.h"
 #include "engine/startup/Startup.h"
 #include "platform/dialog/Dialog.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace mluvix {
 namespace {
@@ -28,15 +29,12 @@ std::vector<std::string> readLines(const std::filesystem::path& p) {
 class TraceFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "mluvix-trace-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    folder_ = templ;
+    folder_ = mluvix::testing::makeScratchFolder("mluvix-trace");
     path_ = folder_ / "trace.log";
   }
   void TearDown() override {
     unsetenv("MLUVIX_TRACE");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    mluvix::testing::removeScratchFolder(folder_);
   }
   std::filesystem::path folder_, path_;
 };

@@ -1,5 +1,6 @@
 // Initialisation files: reading and writing with Windows semantics.
 #include "platform/profile/Profile.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,16 +19,10 @@ namespace {
 class IniFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "mluvix-ini-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    folder_ = templ;
+    folder_ = mluvix::testing::makeScratchFolder("mluvix-ini");
     file_ = folder_ / "test.ini";
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(folder_, ec);
-  }
+  void TearDown() override { mluvix::testing::removeScratchFolder(folder_); }
   void write(const std::string& bytes) { std::ofstream(file_, std::ios::binary) << bytes; }
   std::string read() const {
     std::ifstream in(file_, std::ios::binary);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/ScratchFolder.h"
 #include "tests/tools/mluvix/RunTool.h"
 
 namespace {
@@ -47,14 +48,9 @@ class SayVerb : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(MLUVIX_BINARY_DIR "/lib/Male.idx"))
       GTEST_SKIP() << "the build made no default voice";
-    char templ[] = "/tmp/mluvix-say-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    folder_ = templ;
+    folder_ = mluvix::testing::makeScratchFolder("mluvix-say");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  void TearDown() override { mluvix::testing::removeScratchFolder(folder_); }
   static std::string read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
