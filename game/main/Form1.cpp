@@ -247,6 +247,7 @@ void Form1::Form_Unload() {
   if (unloaded_) return;
   unloaded_ = true;
   Timer1->stop();
+  results.FinishWord(outcome::kUnfinished, 0);
   ReleaseEnglishVoice();
   ReleaseSpeechEngine();
   // The file chooser and the time setting window are modal and closed by then.

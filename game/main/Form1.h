@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 
+#include "game/teacher/ResultsLog.h"
 #include "game/windows/frmHelp.h"
 #include "platform/dialog/Dialog.h"
 
@@ -68,6 +69,8 @@ class Form1 : public QWidget {
   bool waitingForSpeech = false;
   bool letterReadout = false;
   int lastWarnSecond = 0;  // the last second of the final countdown that was signalled
+  // The results log of the words of this window's games (a teacher reads it later).
+  WordTracker results;
 
   // --- Controls -----------------------------------------------------------------------------
   PictureBox* picPos = nullptr;

@@ -1,9 +1,42 @@
-// hadanka: the talking spelling game.
+// hadanka: the talking spelling game, and the teacher's tools that share its list reader:
+//   hadanka                      the game
+//   hadanka --check [--say] [-w FILE.wav] LIST...   checks (and speaks) word lists
+//   hadanka --report [--since DATE] [-o FILE.html]  the results of the pupil's games
 #include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
 
 #include "game/main/Form1.h"
+#include "game/teacher/CheckCommand.h"
+#include "game/teacher/Report.h"
+
+namespace {
+
+// The teacher's tools run in a terminal: no window and no display needed.
+int RunTool(int argc, char** argv, int (*tool)(const QStringList&)) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Hadanka"));
+  QStringList arguments = QCoreApplication::arguments();
+  arguments.remove(0, 2);  // the program and the tool's own option
+  return tool(arguments);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--check") == 0)
+    return RunTool(argc, argv, hadanka::RunCheckCommand);
+  if (argc > 1 && std::strcmp(argv[1], "--report") == 0)
+    return RunTool(argc, argv, hadanka::RunReportCommand);
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::puts(
+        "hadanka                                          the spelling game\n"
+        "hadanka --check [--say] [-w FILE.wav] LIST...    check word lists (and hear them)\n"
+        "hadanka --report [--since YYYY-MM-DD] [-o FILE.html] [--log FILE.csv]\n"
+        "                                                 the pupil's results as a web page");
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Hadanka"));
   hadanka::Form1 window;

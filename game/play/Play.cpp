@@ -99,6 +99,8 @@ void Form1::pictNextWord_Click() {
     return;
   }
   ShowScore();
+  // A word left for the next one is logged as it stands.
+  results.FinishWord(outcome::kUnfinished, 0);
   wordDone = false;
   letterTyped = false;
 
@@ -131,6 +133,7 @@ void Form1::pictNextWord_Click() {
   ++wordNumber;
   lbPos->setText(PlainNumber(wordNumber) + QStringLiteral("/") + PlainNumber(wordCount));
   cursorPos = 0;
+  results.StartWord(currentQuestion, currentWord);
   SpeakText(currentQuestion + QStringLiteral(". ") + PlainNumber(wordLength));
   MoveCursor(0);
   lbQuestion->setText(currentQuestion);
@@ -150,6 +153,8 @@ void Form1::Form_KeyPress(int keyAscii) {
   const std::string byte(1, static_cast<char>(keyAscii & 0xFF));
   const QString typed = QString::fromStdU16String(platform::text::fromCp1250(byte));
   if (!IsSameLetter(typed, QString(cellLetters[pos]))) {
+    results.LetterWrong(typed.toUpper(), QString(cellLetters[pos]));
+    results.FinishWord(outcome::kWrong, 0);
     wordPoints = 0;
     RevealWord();
     PlaySound(QStringLiteral("fail"), true);
@@ -157,6 +162,7 @@ void Form1::Form_KeyPress(int keyAscii) {
     return;
   }
   ++wordPoints;
+  results.LetterRight();
   AcceptLetter(pos);
   if (wordDone) return;
   // The name of the letter the cell shows, whichever accepted variant was typed.
@@ -178,6 +184,8 @@ void Form1::AcceptLetter(int index) {
     if (CellVisible(i) && CellText(i).isEmpty()) return;
   score += wordPoints;
   wordDone = true;
+  results.FinishWord(results.HintsSoFar() == 0 ? outcome::kFirstTry : outcome::kWithHints,
+                     wordPoints);
   ShowScore();
   PlaySound(QStringLiteral("success"), true);
   if (!englishMode)
@@ -234,8 +242,11 @@ void Form1::pictNextLetter_Click() {
     strCell[k]->setText(cellLetters[k]);
     QCoreApplication::processEvents();
     SpeakText(SpacedNumber(k + 1) + QStringLiteral(" . ") + CharName(strCell[k]->text()));
+    results.Hint();
   }
   wordDone = !anyEmpty();
+  // The hints filled the word: it is finished without points.
+  if (wordDone) results.FinishWord(outcome::kWithHints, 0);
 }
 
 // --- Reading the word back -----------------------------------------------------------------
@@ -310,6 +321,7 @@ void Form1::Timer1_Timer() {
         PlaySound(QStringLiteral("empty"), true);
       }
       if (s == 0) {
+        results.FinishWord(outcome::kUnfinished, 0, true);  // the clock cut this word off
         EndGame();
         Timer1->stop();
       }
@@ -323,6 +335,7 @@ void Form1::Timer1_Timer() {
 }
 
 void Form1::EndGame() {
+  results.FinishWord(outcome::kUnfinished, 0);
   lbQuestion->setText(QStringLiteral("Konec hry"));
   PlaySound(QStringLiteral("starttxt"), true);
   SpeakText(QStringLiteral("Konec hry, počet bodů ") + SpacedNumber(score));

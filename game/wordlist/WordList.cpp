@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
@@ -136,6 +137,7 @@ void Form1::pictOpen_Click() {
     platform::dialog::showMessage(text::toUtf8(kTimeMessage));
   if (list.timeSetting) gameTimeSetting = *list.timeSetting;
 
+  results.StartGame(QFileInfo(wordListPath).fileName());
   nextIndex = 0;
   score = 0;
   wordCount = static_cast<int>(list.entries.size());

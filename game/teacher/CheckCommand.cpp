@@ -1,0 +1,206 @@
+#include "game/teacher/CheckCommand.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
+
+#include "engine/api/EngineTools.h"
+#include "game/main/Form1.h"
+#include "game/speech/Module1.h"
+#include "game/teacher/ListCheck.h"
+#include "platform/loop/Loop.h"
+#include "platform/waveout/WaveOut.h"
+
+namespace hadanka {
+namespace {
+
+namespace automation = platform::automation;
+namespace waveout = platform::waveout;
+
+// Silence between two spoken texts in the WAV file, so that each question and each word is a
+// stretch of its own for the listener (and for a measurement).
+constexpr int kGapSamples = 22050 * 6 / 10;
+// The engine reports silence during its first ticks after SayIt; speech that has not begun
+// after this long is not coming.
+constexpr int kSpeechStartMs = 2000;
+// The longest question of a list is spoken in well under this.
+constexpr int kUtteranceLimitMs = 120000;
+
+void Print(FILE* stream, const QString& line) {
+  const QByteArray utf8 = line.toUtf8();
+  std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stream);
+  std::fputc('\n', stream);
+}
+
+std::u16string U16(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                        static_cast<std::size_t>(s.size()));
+}
+
+// Speaks through the sound card at the engine's own pace, waiting for each text to end.
+void SpeakAloud(const QString& text) {
+  SpeakText(text);
+  const QDeadlineTimer start(kSpeechStartMs);
+  while (!EngineIsSpeaking() && !start.hasExpired()) WaitSeconds(0.02);
+  const QDeadlineTimer limit(kUtteranceLimitMs);
+  while (EngineIsSpeaking() && !limit.hasExpired()) WaitSeconds(0.05);
+}
+
+// Everything spoken goes through the engine's capture device into a scratch file as fast as
+// the engine renders; the texts are then laid end to end with a gap between them.
+class WavRecorder {
+ public:
+  bool start(QString& error) {
+    if (!scratch_.isValid()) {
+      error = QStringLiteral("nelze vytvořit dočasnou složku");
+      return false;
+    }
+    capture_ = scratch_.filePath(QStringLiteral("capture.wav"));
+    void* raw = nullptr;
+    if (!speechEngine || !speechEngine->QueryInterface(mluvix::kIID_IEngineTools, &raw).ok() ||
+        !raw) {
+      error = QStringLiteral("řečový modul nelze spustit");
+      return false;
+    }
+    tools_ = automation::Ref<mluvix::IEngineTools>::adopt(static_cast<mluvix::IEngineTools*>(raw));
+    tools_->SetAudioDevice("wav:" + capture_.toStdString(), true);
+    return true;
+  }
+
+  bool say(const QString& text) {
+    const automation::Variant args[] = {U16(text)};
+    if (!automation::callByName(*speechEngine, u"SayIt", args).ok()) return false;
+    const QDeadlineTimer limit(kUtteranceLimitMs);
+    while (!tools_->IsIdle()) {
+      if (limit.hasExpired() || !tools_->RunPass().ok()) return false;
+      if (!tools_->IsIdle()) platform::loop::runFor(std::chrono::milliseconds(1));
+    }
+    ends_.push_back(capturedBytes());
+    return true;
+  }
+
+  bool finish(const QString& path) {
+    QFile file(capture_);
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly)) data = file.readAll().mid(waveout::kWaveFileHeaderBytes);
+    std::vector<std::int16_t> samples;
+    qint64 begin = 0;
+    for (qint64 end : ends_) {
+      end = std::min<qint64>(end, data.size());
+      if (end <= begin) continue;
+      if (!samples.empty()) samples.insert(samples.end(), kGapSamples, 0);
+      for (qint64 i = begin; i + 1 < end; i += 2)
+        samples.push_back(static_cast<std::int16_t>(
+            static_cast<std::uint16_t>(static_cast<unsigned char>(data[i])) |
+            static_cast<std::uint16_t>(static_cast<unsigned char>(data[i + 1])) << 8));
+      begin = end;
+    }
+    return waveout::writeWaveFile(path.toStdString(), samples);
+  }
+
+ private:
+  qint64 capturedBytes() const {
+    const qint64 size = QFileInfo(capture_).size();
+    return size > static_cast<qint64>(waveout::kWaveFileHeaderBytes)
+               ? size - static_cast<qint64>(waveout::kWaveFileHeaderBytes)
+               : 0;
+  }
+
+  QTemporaryDir scratch_;
+  QString capture_;
+  automation::Ref<mluvix::IEngineTools> tools_;
+  std::vector<qint64> ends_;  // data bytes captured when each text had been spoken
+};
+
+int Usage() {
+  Print(stderr, QStringLiteral("použití: hadanka --check [--say] [-w SOUBOR.wav] SEZNAM..."));
+  return 2;
+}
+
+}  // namespace
+
+QStringList SpokenTextsOfEntry(const QString& question, const QString& answer) {
+  return {question + QStringLiteral(". ") + PlainNumber(answer.size()), answer};
+}
+
+int RunCheckCommand(const QStringList& arguments) {
+  bool say = false;
+  QString wavPath;
+  QStringList lists;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (a == QLatin1String("--say")) {
+      say = true;
+    } else if (a == QLatin1String("-w")) {
+      if (++i == arguments.size()) return Usage();
+      wavPath = arguments[i];
+    } else if (a.startsWith(u'-') && a.size() > 1) {
+      return Usage();
+    } else {
+      lists << a;
+    }
+  }
+  if (lists.isEmpty()) return Usage();
+
+  std::unique_ptr<WavRecorder> recorder;
+  if (say) {
+    CreateSpeechEngine();
+    if (!speechEngine) {
+      Print(stderr, QStringLiteral("hadanka --check: řečový modul nelze spustit, nic se nepřečte"));
+      return 2;
+    }
+    if (!wavPath.isEmpty()) {
+      recorder = std::make_unique<WavRecorder>();
+      if (QString error; !recorder->start(error)) {
+        Print(stderr, QStringLiteral("hadanka --check: ") + error);
+        return 2;
+      }
+    }
+  }
+
+  int status = 0;
+  for (const QString& path : lists) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      Print(stdout,
+            QStringLiteral("Seznam „%1“: soubor nelze otevřít (%2)").arg(path, file.errorString()));
+      status = 1;
+      continue;
+    }
+    const QByteArray bytes = file.readAll();
+    const ListCheckReport report = CheckWordList(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), Form1::kCells);
+    for (const QString& line : DescribeCheck(path, report)) Print(stdout, line);
+    std::fflush(stdout);
+    if (!report.clean()) status = 1;
+    if (!say) continue;
+    for (const CheckedEntry& entry : report.entries) {
+      if (entry.question.isEmpty()) break;  // the game ends at an empty question
+      for (const QString& text : SpokenTextsOfEntry(entry.question, entry.answer)) {
+        if (recorder) {
+          if (!recorder->say(text)) {
+            Print(stderr, QStringLiteral("hadanka --check: řečový modul nedomluvil: ") + text);
+            return 2;
+          }
+        } else {
+          SpeakAloud(text);
+        }
+      }
+    }
+  }
+  if (recorder) {
+    if (!recorder->finish(wavPath)) {
+      Print(stderr, QStringLiteral("hadanka --check: nelze zapsat ") + wavPath);
+      return 2;
+    }
+    Print(stdout, QStringLiteral("Nahrávka: ") + wavPath);
+  }
+  ReleaseSpeechEngine();
+  return status;
+}
+
+}  // namespace hadanka

@@ -1,0 +1,120 @@
+// `hadanka --check` as a teacher runs it: the example lists clean (exit 0), the broken ones
+// named with their line (exit 1), and with --say -w one WAV file holding a spoken stretch for
+// each question and each word.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Outcome Hadanka(const std::string& arguments) {
+  Outcome r;
+  const std::string command = Quote(HADANKA_PROGRAM) + " " + arguments + " 2>&1";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
+  const int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+std::string Lists(const char* folder, const char* pattern = "*.txt") {
+  std::string all;
+  const QDir dir(QString::fromUtf8(folder));
+  for (const QString& name : dir.entryList({QString::fromLatin1(pattern)}, QDir::Files))
+    all += " " + Quote(dir.filePath(name).toStdString());
+  return all;
+}
+
+const char* kExamples = MLUVIX_SOURCE_DIR "/wordlists";
+const char* kBroken = MLUVIX_SOURCE_DIR "/tests/game/teacher/lists";
+
+}  // namespace
+
+TEST(CheckCommand, ExampleListsAreClean) {
+  const Outcome r = Hadanka("--check" + Lists(kExamples));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("problém"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Celkem 8 slov, seznam je v pořádku."), std::string::npos) << r.out;
+}
+
+TEST(CheckCommand, BrokenListsNameEachProblemAndLine) {
+  const struct {
+    const char* file;
+    const char* line;
+  } cases[] = {
+      {"bez-stredniku.txt", "řádek 2: problém: chybí středník"},
+      {"prazdny-radek.txt", "řádek 2: problém: prázdný řádek"},
+      {"prazdne-slovo.txt", "řádek 2: problém: prázdné slovo"},
+      {"prazdna-otazka.txt", "řádek 2: problém: prázdná otázka"},
+      {"nenapsatelne.txt", "řádek 1: problém: znaky, které žák na české klávesnici nenapíše: „Ñ“"},
+      {"dlouhe-slovo.txt", "řádek 1: problém: slovo je dlouhé 30 písmen"},
+      {"stejna-otazka.txt", "řádek 3: problém: stejná otázka už je na řádku 1"},
+      {"spatny-cas.txt", "řádek 1: problém: špatný zápis času „*t:5:00“, má být *t:00:00"},
+      {"neznama-volba.txt", "řádek 1: problém: neznámá volba „*Mix“"},
+      {"poskozene-kodovani.txt", "řádek 2: problém: poškozené znaky"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Outcome r = Hadanka("--check " + Quote(std::string(kBroken) + "/" + c.file));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+  }
+}
+
+TEST(CheckCommand, BadUsageAndMissingFiles) {
+  EXPECT_EQ(Hadanka("--check").status, 2);
+  EXPECT_EQ(Hadanka("--check --bogus x.txt").status, 2);
+  const Outcome missing = Hadanka("--check /nonexistent/seznam.txt");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("soubor nelze otevřít"), std::string::npos) << missing.out;
+}
+
+// The spoken list: the stretches of sound between gaps of at least 0.45 s (the check leaves
+// 0.6 s between texts; the pauses inside one text are shorter) are one per question and one
+// per word.
+TEST(CheckCommand, SpokenListHasAStretchPerQuestionAndWord) {
+  if (!std::filesystem::exists(MLUVIX_BINARY_DIR "/lib/Male.idx"))
+    GTEST_SKIP() << "the build has no voice";
+  QTemporaryDir dir;
+  const std::string wav = dir.filePath(QStringLiteral("barvy.wav")).toStdString();
+  const Outcome r = Hadanka("--check --say -w " + Quote(wav) + " " +
+                            Quote(std::string(kExamples) + "/barvy.txt"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  QFile f(QString::fromStdString(wav));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  ASSERT_GT(bytes.size(), 44);
+  const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.constData() + 44);
+  const qsizetype n = (bytes.size() - 44) / 2;
+  constexpr int kQuiet = 64, kGap = 22050 * 45 / 100;
+  int stretches = 0, quietRun = kGap;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (std::abs(samples[i]) < kQuiet) {
+      ++quietRun;
+      continue;
+    }
+    if (quietRun >= kGap) ++stretches;
+    quietRun = 0;
+  }
+  EXPECT_EQ(stretches, 2 * 8);  // barvy.txt: 8 questions, 8 words
+}

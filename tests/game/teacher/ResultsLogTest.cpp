@@ -1,0 +1,272 @@
+// The results log: records survive the trip through CSV (commas, quotes, line breaks, text
+// that looks like a formula), a half-written record never spoils the next, a game played in
+// the window leaves one record per word as it went, and a game killed in the middle of a word
+// leaves every earlier record intact.
+#include <csignal>
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "game/main/Form1.h"
+#include "game/play/Clock.h"
+#include "game/speech/Module1.h"
+#include "game/teacher/ResultsLog.h"
+#include "game/wordlist/WordList.h"
+#include "platform/text/Text.h"
+#include "tests/game/support/GameTestSupport.h"
+
+using hadanka::Form1;
+using hadanka::WordResult;
+namespace outcome = hadanka::outcome;
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 12, 1), QTime(8, 0, 0));
+const QByteArray kList =
+    "Barva sněhu;bílá\nKdo štěká;pes\nKdo mňouká;kočka\nKdo dává mléko;kráva\n";
+
+WordResult Sample(const QString& question) {
+  WordResult r;
+  r.gameStart = kStart;
+  r.time = kStart.addSecs(65);
+  r.list = QStringLiteral("zvířata.txt");
+  r.question = question;
+  r.answer = QStringLiteral("KOČKA");
+  r.lettersRight = 2;
+  r.lettersWrong = 1;
+  r.typedWrong = QStringLiteral("Y");
+  r.expected = QStringLiteral("I");
+  r.hints = 1;
+  r.points = 3;
+  r.seconds = 12.5;
+  r.result = outcome::kWrong;
+  r.endedByClock = true;
+  return r;
+}
+
+void Compare(const WordResult& a, const WordResult& b) {
+  QCOMPARE(a.gameStart, b.gameStart);
+  QCOMPARE(a.time, b.time);
+  QCOMPARE(a.list, b.list);
+  QCOMPARE(a.question, b.question);
+  QCOMPARE(a.answer, b.answer);
+  QCOMPARE(a.lettersRight, b.lettersRight);
+  QCOMPARE(a.lettersWrong, b.lettersWrong);
+  QCOMPARE(a.typedWrong, b.typedWrong);
+  QCOMPARE(a.expected, b.expected);
+  QCOMPARE(a.hints, b.hints);
+  QCOMPARE(a.points, b.points);
+  QCOMPARE(a.seconds, b.seconds);
+  QCOMPARE(a.result, b.result);
+  QCOMPARE(a.endedByClock, b.endedByClock);
+}
+
+// Writes a list file into dir and returns its path.
+QString WriteList(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+  return path;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A window over a clock that stands still, whose list chooser picks `list` and whose log
+// goes to `log`.
+struct Window {
+  Window(const QString& list, const QString& log) {
+    auto manual = std::make_unique<hadanka::ManualClock>(kStart);
+    clock = manual.get();
+    previousClock = hadanka::SetClock(std::move(manual));
+    previousChooser = hadanka::SetListChooser([list](QWidget*) { hadanka::wordListPath = list; });
+    form = std::make_unique<Form1>();
+    form->results.SetLogPath(log);
+    form->show();
+  }
+  ~Window() {
+    form.reset();
+    hadanka::SetListChooser(std::move(previousChooser));
+    hadanka::SetClock(std::move(previousClock));
+    hadanka::wordListPath.clear();
+    hadanka::gameTimeSetting = QStringLiteral("00:00:00");
+  }
+  void Type(const QString& text) {
+    for (QChar c : text) form->Form_KeyPress(*platform::text::cp1250Code(c.unicode()));
+  }
+  hadanka::testing::GameHarness harness;
+  std::unique_ptr<hadanka::Clock> previousClock;
+  hadanka::ListChooser previousChooser;
+  hadanka::ManualClock* clock = nullptr;
+  std::unique_ptr<Form1> form;
+};
+
+}  // namespace
+
+class ResultsLogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void fieldsSurviveTheTripThroughCsv() {
+    const QStringList fields = {QStringLiteral("a,b"),
+                                QStringLiteral("řekl \"ahoj\""),
+                                QStringLiteral("dva\nřádky"),
+                                QStringLiteral("=1+1"),
+                                QStringLiteral("-3"),
+                                QStringLiteral(" mezera "),
+                                QString()};
+    const auto rows = hadanka::ParseCsv(QString::fromUtf8(hadanka::CsvLine(fields)));
+    QCOMPARE(rows.size(), std::size_t{1});
+    QStringList expected = fields;
+    expected[2] = QStringLiteral("dva řádky");  // a record is one line
+    expected[3] = QStringLiteral("'=1+1");      // kept as text for the spreadsheet
+    QCOMPARE(rows[0], expected);
+
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("a/b/vysledky.csv"));
+    QVERIFY(hadanka::AppendWordResult(log, Sample(QStringLiteral("=SUM(A1), \"řekl\" kdo"))));
+    const auto records = hadanka::ReadResultsLog(ReadAll(log));
+    QCOMPARE(records.size(), std::size_t{1});
+    Compare(records[0], Sample(QStringLiteral("=SUM(A1), \"řekl\" kdo")));
+  }
+
+  void theHeaderComesOnceAndAHalfRecordSpoilsNothing() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("vysledky.csv"));
+    QVERIFY(hadanka::AppendWordResult(log, Sample(QStringLiteral("první"))));
+    // A power cut in the middle of the next record.
+    {
+      QFile f(log);
+      QVERIFY(f.open(QIODevice::Append));
+      f.write("2026-12-01 08:00:00,2026-12-01 08:01:05,zvířata.txt,\"pol");
+    }
+    QVERIFY(hadanka::AppendWordResult(log, Sample(QStringLiteral("třetí"))));
+    const QByteArray bytes = ReadAll(log);
+    QVERIFY(
+        bytes.startsWith("\xEF\xBB\xBF" + hadanka::CsvLine(hadanka::ResultsLogHeader()) + "\n"));
+    QCOMPARE(bytes.count(hadanka::CsvLine(hadanka::ResultsLogHeader())), 1);
+    const auto records = hadanka::ReadResultsLog(bytes);
+    QCOMPARE(records.size(), std::size_t{2});
+    QCOMPARE(records[0].question, QStringLiteral("první"));
+    QCOMPARE(records[1].question, QStringLiteral("třetí"));
+  }
+
+  void aGameLeavesOneRecordPerWord() {
+    QTemporaryDir dir;
+    const QString list = WriteList(dir, QStringLiteral("zvířata.txt"), kList);
+    const QString log = dir.filePath(QStringLiteral("vysledky.csv"));
+    Window w(list, log);
+    Form1& f = *w.form;
+    f.pictOpen_Click();
+    w.clock->Advance(4000);
+    w.Type(QStringLiteral("bila"));  // right at the first try: 4 points
+    f.pictNextWord_Click();
+    w.clock->Advance(3000);
+    w.Type(QStringLiteral("py"));  // one right, then y for E
+    f.pictNextWord_Click();
+    f.pictNextLetter_Click();  // a hint, then the rest typed
+    for (int i = 0; i < f.wordLength; ++i)
+      if (f.CellText(i).isEmpty()) {
+        f.cursorPos = static_cast<qint16>(i);
+        w.Type(QString(f.cellLetters[i]));
+      }
+    f.pictNextWord_Click();  // "kráva" is shown, then left
+    w.clock->Advance(2000);
+    f.pictNextWord_Click();  // the list is used up: the game ends
+    QVERIFY(f.gameOver);
+
+    const auto r = hadanka::ReadResultsLog(ReadAll(log));
+    QCOMPARE(r.size(), std::size_t{4});
+    for (const WordResult& x : r) {
+      QCOMPARE(x.list, QStringLiteral("zvířata.txt"));
+      QCOMPARE(x.gameStart, kStart);
+      QVERIFY(!x.endedByClock);
+    }
+    QCOMPARE(r[0].answer, QStringLiteral("BÍLÁ"));
+    QCOMPARE(r[0].result, outcome::kFirstTry);
+    QCOMPARE(r[0].lettersRight, 4);
+    QCOMPARE(r[0].points, 4);
+    QCOMPARE(r[0].seconds, 4.0);
+    QCOMPARE(r[1].result, outcome::kWrong);
+    QCOMPARE(r[1].lettersRight, 1);
+    QCOMPARE(r[1].lettersWrong, 1);
+    QCOMPARE(r[1].typedWrong, QStringLiteral("Y"));
+    QCOMPARE(r[1].expected, QStringLiteral("E"));
+    QCOMPARE(r[1].points, 0);
+    QCOMPARE(r[2].result, outcome::kWithHints);
+    QCOMPARE(r[2].hints, 1);
+    QCOMPARE(r[2].lettersRight, 4);
+    QCOMPARE(r[2].points, 4);
+    QCOMPARE(r[3].answer, QStringLiteral("KRÁVA"));
+    QCOMPARE(r[3].result, outcome::kUnfinished);
+    QCOMPARE(r[3].seconds, 2.0);
+  }
+
+  void theWordTheClockCutsOffIsMarked() {
+    QTemporaryDir dir;
+    const QString list = WriteList(dir, QStringLiteral("časovka.txt"), "*t:00:10\n" + kList);
+    const QString log = dir.filePath(QStringLiteral("vysledky.csv"));
+    Window w(list, log);
+    Form1& f = *w.form;
+    f.pictOpen_Click();
+    w.Type(QStringLiteral("bila"));
+    f.pictNextWord_Click();
+    w.Type(QStringLiteral("p"));
+    w.clock->Advance(10000);
+    f.Timer1_Timer();
+    QVERIFY(f.gameOver);
+    const auto r = hadanka::ReadResultsLog(ReadAll(log));
+    QCOMPARE(r.size(), std::size_t{2});
+    QVERIFY(!r[0].endedByClock);
+    QCOMPARE(r[1].result, outcome::kUnfinished);
+    QCOMPARE(r[1].lettersRight, 1);
+    QVERIFY(r[1].endedByClock);
+  }
+
+  void aGameKilledInTheMiddleOfAWordKeepsEveryEarlierRecord() {
+    QTemporaryDir dir;
+    const QString list = WriteList(dir, QStringLiteral("zvířata.txt"), kList);
+    const QString log = dir.filePath(QStringLiteral("vysledky.csv"));
+    QProcess player;
+    player.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--play-and-die"), list, log});
+    QVERIFY(player.waitForFinished(60000));
+    QCOMPARE(player.exitStatus(), QProcess::CrashExit);
+    const QByteArray bytes = ReadAll(log);
+    QVERIFY(bytes.endsWith('\n'));
+    const auto r = hadanka::ReadResultsLog(bytes);
+    QCOMPARE(r.size(), std::size_t{3});
+    for (int i = 0; i < 3; ++i) QCOMPARE(r[static_cast<std::size_t>(i)].result, outcome::kFirstTry);
+    QCOMPARE(r[2].answer, QStringLiteral("KOČKA"));
+  }
+};
+
+// The player of the kill test: three words typed right, a letter of the fourth, then killed
+// as a power cut or a crash would stop it.
+static int PlayAndDie(const QString& list, const QString& log) {
+  Window w(list, log);
+  Form1& f = *w.form;
+  f.pictOpen_Click();
+  for (const char* word : {"bila", "pes", "kocka"}) {
+    w.Type(QString::fromLatin1(word));
+    f.pictNextWord_Click();
+  }
+  w.Type(QStringLiteral("k"));
+  std::raise(SIGKILL);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc == 4 && QByteArray(argv[1]) == "--play-and-die")
+    return PlayAndDie(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+  ResultsLogTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "ResultsLogTest.moc"
