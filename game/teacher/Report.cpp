@@ -13,7 +13,7 @@ namespace {
 
 // The chart's drawing area in CSS pixels, and how many of the most frequent rows a table shows.
 constexpr int kChartWidth = 760, kChartHeight = 280, kChartLeft = 48, kChartBottom = 40,
-              kChartTop = 16, kChartRight = 16;
+              kChartTop = 16, kChartRight = 36;
 constexpr std::size_t kTopRows = 15;
 
 QString Escaped(const QString& s) {
@@ -72,8 +72,8 @@ QString PointsChart(const std::vector<GamePoints>& games) {
           "<title id=\"chart-title\">Body za hru v čase</title>")
           .arg(kChartWidth)
           .arg(kChartHeight);
-  for (int step = 0; step <= 4; ++step) {
-    const int value = axis * step / 4;
+  for (int step = 0; step <= 5; ++step) {
+    const int value = axis * step / 5;  // the axis is 5, 10, 20, 50 …: whole steps
     const double yy = y(value);
     svg += QStringLiteral("<line class=\"grid\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\"/>")
                .arg(kChartLeft)

@@ -1,6 +1,7 @@
 #include "game/windows/frmFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
+#include "game/teacher/ListCheck.h"
 #include "game/wordlist/WordList.h"
 #include "platform/text/Text.h"
 
@@ -18,6 +20,8 @@ namespace hadanka {
 namespace {
 
 constexpr int kClientWidth = 4485, kClientHeight = 3975;
+// F2 checks the chosen list, as `hadanka --check` does, and says what it found.
+constexpr int kCheckKey = 113;
 
 QString Lower(const QString& s) {
   const std::u16string lower = platform::text::toLower(std::u16string_view(
@@ -146,7 +150,9 @@ void frmFile::Form_Activate() {
 }
 
 void frmFile::Form_KeyDown(int keyCode) {
-  if (keyCode == vk::Return)
+  if (keyCode == kCheckKey)
+    CheckChoice();
+  else if (keyCode == vk::Return)
     AcceptChoice();
   else if (keyCode == vk::Escape)
     reject();  // wordListPath stays empty
@@ -178,6 +184,21 @@ void frmFile::AcceptChoice() {
   accept();
 }
 
+void frmFile::CheckChoice() {
+  if (Text1->text().isEmpty()) {
+    SpeakText(QStringLiteral("Nejdřív vyberte seznam šipkou dolů"));
+    return;
+  }
+  QFile file(choicePath_);
+  if (!file.open(QIODevice::ReadOnly)) {
+    SpeakText(QStringLiteral("Seznam nelze otevřít"));
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  SpeakText(SpokenCheckSummary(CheckWordList(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), Form1::kCells)));
+}
+
 bool frmFile::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) Form_Activate();
   return QDialog::event(e);
@@ -190,7 +211,7 @@ bool frmFile::eventFilter(QObject* watched, QEvent* e) {
   } else if (e->type() == QEvent::KeyPress) {
     // The window sees Enter and Escape before the list or the button does.
     const int code = VirtualKeyCode(static_cast<QKeyEvent*>(e)->key());
-    if (code == vk::Return || code == vk::Escape) {
+    if (code == vk::Return || code == vk::Escape || code == kCheckKey) {
       Form_KeyDown(code);
       return true;
     }
@@ -200,7 +221,7 @@ bool frmFile::eventFilter(QObject* watched, QEvent* e) {
 
 void frmFile::keyPressEvent(QKeyEvent* e) {
   const int code = VirtualKeyCode(e->key());
-  if (code == vk::Return || code == vk::Escape)
+  if (code == vk::Return || code == vk::Escape || code == kCheckKey)
     Form_KeyDown(code);
   else
     QDialog::keyPressEvent(e);

@@ -46,6 +46,9 @@ class frmFile : public QDialog {
   void Picture1_GotFocus();
   void FillFileList();
   void AcceptChoice();
+  // F2: the teacher's check of the chosen list, spoken: clean, or how many problems and the
+  // first of them.
+  void CheckChoice();
 
   // The full path of the file behind each entry of List1, row by row.
   const QStringList& listedPaths() const { return paths_; }

@@ -81,6 +81,29 @@ class frmFileTest : public QObject {
     QVERIFY(hadanka::ListFileExists(hadanka::wordListPath));
   }
 
+  // F2 checks the chosen list and says what it found; before a choice it says how to make one.
+  void f2ChecksTheChosenList() {
+    GameHarness h;
+    Folder game({"dobry.txt"});
+    {
+      QFile bad(game.file("spatny.txt"));
+      QVERIFY(bad.open(QIODevice::WriteOnly));
+      bad.write("Barva sněhu;bílá\nbez středníku\nBarva trávy;zelená\n");
+    }
+    Chooser c(h, {game.path()});
+    QTest::keyClick(c.window.List1, Qt::Key_F2);
+    QTest::keyClick(c.window.List1, Qt::Key_Down);
+    QTest::keyClick(c.window.List1, Qt::Key_F2);
+    QTest::keyClick(c.window.List1, Qt::Key_Down);
+    QTest::keyClick(c.window.List1, Qt::Key_F2);
+    QCOMPARE(h.said(),
+             (QStringList{"Nejdřív vyberte seznam šipkou dolů", "dobry",
+                          "Seznam je v pořádku, 1 slovo", "spatny",
+                          "Seznam má 2 problémy. řádek 2: chybí středník mezi otázkou a slovem, "
+                          "hra tady přestane seznam číst"}));
+    QVERIFY(c.window.isVisible());  // the check does not close the chooser
+  }
+
   // The game's lists come first, then the user's own, each folder sorted without regard to
   // case; two files whose names differ only in case are two entries, each opening its own.
   void gameFolderThenOwnFolder() {

@@ -30,6 +30,7 @@ const QStringList kLines{
     "V hlavičce mohou být tyto parametry:",
     "*mix : slova budou vybírána náhodně.",
     "*t:00:00 : zadání času pro hru.",
+    "F2 při výběru souboru: kontrola seznamu.",
     "Přeji hodně zábavy, Ota Kremen.",
 };
 
@@ -97,7 +98,7 @@ class frmHelpTest : public QObject {
     GameHarness h;
     hadanka::CreateSpeechEngine();
     auto help = OpenHelp(h);
-    for (int i = 0; i < 17; ++i) QTest::keyClick(help->Text1, Qt::Key_Down);
+    for (qsizetype i = 0; i < kLines.size() + 1; ++i) QTest::keyClick(help->Text1, Qt::Key_Down);
     QStringList expected = kLines.mid(1);
     expected << ""
              << "";
