@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEMO_WAV := $(abspath $(BUILD))/demo.wav
 DEMO_TEXT := Dobrý den, vítejte ve hře Hádanka.
 
-.PHONY: all setup configure build run test test-sanitizers bench voice screenshots format clean
+.PHONY: all setup configure build run test test-sanitizers bench voice screenshots deb format clean
 
 all: build
 
@@ -48,6 +48,13 @@ voice: configure
 # PNG pictures of the game's windows under build/, for a person to look at.
 screenshots: build
 	cmake --build $(BUILD) --target screenshots
+
+# The Debian package build/deb/hadanka_<version>-1_<arch>.deb, packed by CPack from this build
+# folder (voices and man pages included), then checked by lintian when it is installed.
+deb: build
+	rm -f $(BUILD)/deb/hadanka_*.deb
+	cd $(BUILD) && cpack -G DEB
+	@if command -v lintian > /dev/null; then lintian --info $(BUILD)/deb/hadanka_*.deb || true; fi
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
