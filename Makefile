@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEMO_WAV := $(abspath $(BUILD))/demo.wav
 DEMO_TEXT := Dobrý den, vítejte ve hře Hádanka.
 
-.PHONY: all setup configure build run test test-sanitizers bench voice screenshots deb format clean
+.PHONY: all setup configure build run test test-sanitizers bench voice screenshots deb test-package format clean
 
 all: build
 
@@ -55,6 +55,10 @@ deb: build
 	rm -f $(BUILD)/deb/hadanka_*.deb
 	cd $(BUILD) && cpack -G DEB
 	@if command -v lintian > /dev/null; then lintian --info $(BUILD)/deb/hadanka_*.deb || true; fi
+
+# As root (CI): installs the package, uses it as a new ordinary user, removes it again.
+test-package: deb
+	bash tests/packaging/install_package.sh $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
