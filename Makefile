@@ -41,7 +41,7 @@ test-sanitizers: setup
 bench: build
 	cmake --build $(BUILD) --target bench
 
-# Both default voices, into the folder of the built engine library (also part of `build`).
+# Both default voices, into build/share/mluvix (also part of `build`).
 voice: configure
 	cmake --build $(BUILD) -j $(JOBS) --target voices
 
@@ -50,11 +50,12 @@ screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
 # The Debian package build/deb/hadanka_<version>-1_<arch>.deb, packed by CPack from this build
-# folder (voices and man pages included), then checked by lintian when it is installed.
+# folder (voices and man pages included), then checked by lintian: its errors fail the target,
+# its warnings are listed.
 deb: build
 	rm -f $(BUILD)/deb/hadanka_*.deb
 	cd $(BUILD) && cpack -G DEB
-	@if command -v lintian > /dev/null; then lintian --info $(BUILD)/deb/hadanka_*.deb || true; fi
+	lintian $(BUILD)/deb/hadanka_*.deb
 
 # As root (CI): installs the package, uses it as a new ordinary user, removes it again.
 test-package: deb
