@@ -40,4 +40,8 @@ bytes=$(stat -c %s "$prefix/ahoj.wav")
 grep -q '^Name=Female' "$prefix/config/mluvix/vetra.ini" || { echo "no user settings"; exit 1; }
 [ "$(cat "$prefix/lib/mluvix/vetra.ini")" = "$(printf '[Voice]\r\nName=Female\r')" ] ||
   { echo "the system's settings were written"; exit 1; }
+# Registering without naming a library registers the installed engine of this prefix.
+XDG_DATA_HOME="$prefix/home" "$prefix/bin/mluvix" register > /dev/null
+grep -qx "Library=$prefix/lib/mluvix/libmluvix.so" "$prefix/home/automation/classes/ozvik.app" ||
+  { echo "register did not name the installed engine"; exit 1; }
 echo "installed layout works"
