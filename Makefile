@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEMO_WAV := $(abspath $(BUILD))/demo.wav
 DEMO_TEXT := Dobrý den, vítejte ve hře Hádanka.
 
-.PHONY: all setup configure build run test test-sanitizers bench voice screenshots format clean
+.PHONY: all setup configure build run test test-sanitizers bench voice screenshots deb test-package format clean
 
 all: build
 
@@ -41,13 +41,25 @@ test-sanitizers: setup
 bench: build
 	cmake --build $(BUILD) --target bench
 
-# Both default voices, into the folder of the built engine library (also part of `build`).
+# Both default voices, into build/share/mluvix (also part of `build`).
 voice: configure
 	cmake --build $(BUILD) -j $(JOBS) --target voices
 
 # PNG pictures of the game's windows under build/, for a person to look at.
 screenshots: build
 	cmake --build $(BUILD) --target screenshots
+
+# The Debian package build/deb/hadanka_<version>-1_<arch>.deb, packed by CPack from this build
+# folder (voices and man pages included), then checked by lintian: its errors fail the target,
+# its warnings are listed.
+deb: build
+	rm -f $(BUILD)/deb/hadanka_*.deb
+	cd $(BUILD) && cpack -G DEB
+	lintian $(BUILD)/deb/hadanka_*.deb
+
+# As root (CI): installs the package, uses it as a new ordinary user, removes it again.
+test-package: deb
+	bash tests/packaging/install_package.sh $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

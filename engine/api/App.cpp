@@ -11,6 +11,7 @@
 #include "engine/frontend/WordUnits.h"
 #include "engine/queue/LipsVoice.h"
 #include "engine/queue/Pipeline.h"
+#include "engine/startup/DataFolders.h"
 #include "engine/synth/Renderer.h"
 #include "engine/voice/VoiceDatabase.h"
 #include "platform/loop/Loop.h"
@@ -347,7 +348,8 @@ Status App::SelectVoice(const std::string& pathOrName) {
     std::filesystem::path p(pathOrName);
     if (pathOrName.empty()) return Status::error(au::kErrorInvalidCall, "no voice named");
     bool named = !p.has_parent_path();
-    std::filesystem::path base = named ? e.EnginePath / p : p;
+    std::filesystem::path base =
+        named ? VoiceFolderFor(e.EnginePath, platform::text::fromUtf8(pathOrName)) / p : p;
     std::filesystem::path idx = base, vce = base;
     idx += ".idx";
     vce += ".vce";

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/settings/Setting.h"
 #include "platform/dialog/Dialog.h"
-#include "platform/profile/Profile.h"
 #include "platform/text/Text.h"
 
 namespace mluvix {
@@ -324,11 +324,8 @@ std::string ConfiguredAudioDevice(const Engine& engine) {
   if (!engine.audio.Device.name.empty()) return engine.audio.Device.name;
   std::string name = wo::deviceNameFromEnvironment();
   if (!name.empty()) return name;
-  if (!engine.EnginePath.empty()) {
-    auto value =
-        platform::profile::readString(engine.EnginePath / "vetra.ini", u"Audio", u"Device");
-    if (value && !value->empty()) return platform::text::toUtf8(*value);
-  }
+  auto value = ReadLayeredString(SettingsFilesFor(engine.EnginePath), u"Audio", u"Device");
+  if (value && !value->empty()) return platform::text::toUtf8(*value);
   return "default";
 }
 

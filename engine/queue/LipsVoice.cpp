@@ -7,6 +7,7 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/frontend/Numbers.h"
 #include "engine/queue/Pipeline.h"
+#include "engine/startup/DataFolders.h"
 #include "engine/synth/Renderer.h"
 #include "engine/voice/VoiceDatabase.h"
 
@@ -101,7 +102,8 @@ bool LipsVoice::IsSpeaking() const {
 }
 
 void LipsVoice::SelectVoice(std::u16string_view voiceName) {
-  LoadVoice(engine_.voice, engine_.voiceParams, engine_.EnginePath, voiceName);
+  LoadVoice(engine_.voice, engine_.voiceParams, VoiceFolderFor(engine_.EnginePath, voiceName),
+            voiceName);
 }
 
 void LipsVoice::SpeakEvent() {

@@ -1,5 +1,9 @@
 // The engine's settings file "vetra.ini".
 //
+// A user's file over the system's: each value is looked up by its key, so a user's file that
+// holds only [Voice] Name still takes the four [Info] values from the system's file. Once the
+// engine has shut down, the user's file holds all five keys (SaveSetting writes them all).
+//
 // Integers are read with their sign: "-1" reads as -1. The file is written with the absolute
 // value, so a negative value comes back positive after one run; reading the sign rather than
 // 0 keeps a non-zero flag such as Active=-1 (true in the automation sense) non-zero across
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/startup/DataFolders.h"
 #include "platform/profile/Profile.h"
 #include "platform/text/Text.h"
 
@@ -35,7 +40,30 @@ std::u16string absoluteText(std::int32_t value) {
   return platform::text::plainNumber(std::llabs(static_cast<long long>(value)));
 }
 
+bool hasKey(const std::filesystem::path& file, std::u16string_view section,
+            std::u16string_view key) {
+  if (file.empty()) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  return profile::readString(file, section, key).has_value();
+}
+
 }  // namespace
+
+SettingsFiles SettingsFilesFor(const std::filesystem::path& engineFolder) {
+  SettingsFiles files;
+  if (auto user = UserConfigFolder(); !user.empty()) files.user = user / "vetra.ini";
+  if (!engineFolder.empty()) files.system = engineFolder / "vetra.ini";
+  return files;
+}
+
+std::optional<std::u16string> ReadLayeredString(const SettingsFiles& files,
+                                                std::u16string_view section,
+                                                std::u16string_view key) {
+  for (const auto* file : {&files.user, &files.system})
+    if (hasKey(*file, section, key)) return profile::readString(*file, section, key);
+  return std::nullopt;
+}
 
 bool cSetting::FilePresent(const std::string& file) {
   if (file.empty()) return false;
@@ -59,25 +87,28 @@ std::u16string cSetting::ReadStringFrom(const std::string& file, std::u16string_
   return profile::readString(file, section, key).value_or(std::u16string(defaultValue));
 }
 
-const std::string& cSetting::FileFor(std::u16string_view section) const {
+const std::string& cSetting::FileFor(std::u16string_view section, std::u16string_view key) const {
   if (FilePresent(sPathApp_) && SectionPresent(sPathApp_, section)) return sPathApp_;
+  if (!sPathSystem_.empty() && !hasKey(sPathDefult_, section, key)) return sPathSystem_;
   return sPathDefult_;
 }
 
 std::u16string cSetting::ReadStringWithOverride(std::u16string_view section,
                                                 std::u16string_view key,
                                                 std::u16string_view defaultValue) const {
-  return ReadStringFrom(FileFor(section), section, key, defaultValue);
+  return ReadStringFrom(FileFor(section, key), section, key, defaultValue);
 }
 
 std::int32_t cSetting::ReadIntWithOverride(std::u16string_view section, std::u16string_view key,
                                            std::int32_t defaultValue) const {
-  return ReadIntFrom(FileFor(section), section, key, defaultValue);
+  return ReadIntFrom(FileFor(section, key), section, key, defaultValue);
 }
 
-void cSetting::Init(const std::string& sPathDefult, const std::string& sPathApp) {
+void cSetting::Init(const std::string& sPathDefult, const std::string& sPathApp,
+                    const std::string& sPathSystem) {
   sPathDefult_ = sPathDefult;
   sPathApp_ = sPathApp;
+  sPathSystem_ = sPathSystem;
   skipOnError([&] { InfoTextSize_ = ReadIntWithOverride(kInfo, u"TextSize", 20); });
   skipOnError([&] { InfoTextFC_ = ReadIntWithOverride(kInfo, u"TextForegroundColor", 16777215); });
   skipOnError([&] { InfoTextBC_ = ReadIntWithOverride(kInfo, u"TextBackgroundColor", 0); });

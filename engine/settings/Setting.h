@@ -1,16 +1,38 @@
-// cSetting: the engine's settings file "vetra.ini" beside the engine library.
+// cSetting: the engine's settings file "vetra.ini". The system's file lies beside the engine
+// library and is only read; a user's own file in UserConfigFolder() is read over it and is the
+// one written back.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace mluvix {
 
+// The two layers of the settings: the user's file (read first, the only one written) over the
+// system's. Either may be empty: no user folder at all, or an engine without a folder.
+struct SettingsFiles {
+  std::filesystem::path user;
+  std::filesystem::path system;
+};
+
+// <UserConfigFolder()>/vetra.ini over <engineFolder>/vetra.ini.
+SettingsFiles SettingsFilesFor(const std::filesystem::path& engineFolder);
+
+// A value that is not one of cSetting's own ([Audio] Device): the user's file when it has the
+// key, otherwise the system's; nullopt when neither has it.
+std::optional<std::u16string> ReadLayeredString(const SettingsFiles& files,
+                                                std::u16string_view section,
+                                                std::u16string_view key);
+
 class cSetting {
  public:
-  // Stores both paths and reads the five values, each with its default.
-  void Init(const std::string& sPathDefult, const std::string& sPathApp);
+  // Stores the paths and reads the five values, each with its default. sPathSystem is read
+  // beneath sPathDefult: a key the main file lacks comes from it; it is never written.
+  void Init(const std::string& sPathDefult, const std::string& sPathApp,
+            const std::string& sPathSystem = "");
   // Writes the five values to sPathDefult in the normalised form. Never fails.
   void SaveSetting();
 
@@ -29,7 +51,8 @@ class cSetting {
 
  private:
   // Reading one value: from sPathApp when that file is present and has a non-empty section
-  // of that name, otherwise from sPathDefult; a missing file or key gives the default.
+  // of that name, otherwise from sPathDefult, or from sPathSystem where sPathDefult lacks the
+  // key; a missing file or key gives the default.
   std::u16string ReadStringWithOverride(std::u16string_view section, std::u16string_view key,
                                         std::u16string_view defaultValue) const;
   std::int32_t ReadIntWithOverride(std::u16string_view section, std::u16string_view key,
@@ -40,10 +63,11 @@ class cSetting {
                                        std::u16string_view key, std::u16string_view defaultValue);
   static bool SectionPresent(const std::string& file, std::u16string_view section);
   static bool FilePresent(const std::string& file);
-  const std::string& FileFor(std::u16string_view section) const;
+  const std::string& FileFor(std::u16string_view section, std::u16string_view key) const;
 
   std::string sPathDefult_;
   std::string sPathApp_;
+  std::string sPathSystem_;
   std::int32_t InfoTextSize_ = 20;
   std::int32_t InfoTextFC_ = 16777215;
   std::int32_t InfoTextBC_ = 0;

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
+
+#include "platform/text/Text.h"
 
 namespace mluvix {
 
@@ -21,7 +24,9 @@ std::filesystem::path absoluteFromEnvironment(const char* name) {
 std::filesystem::path ShippedDataFolder(const std::filesystem::path& engineFolder) {
   auto prefix = engineFolder.lexically_normal();
   if (!prefix.has_filename()) prefix = prefix.parent_path();
-  // A multiarch library folder (lib/x86_64-linux-gnu) sits one level deeper than lib/.
+  // An installed engine's private folder (lib/mluvix) sits one level deeper than lib/, and so
+  // does a multiarch library folder (lib/x86_64-linux-gnu); both may be combined.
+  if (prefix.filename() == "mluvix") prefix = prefix.parent_path();
   if (std::string_view(prefix.filename().c_str()).find("-linux-") != std::string_view::npos)
     prefix = prefix.parent_path();
   return prefix.parent_path() / "share" / "mluvix";
@@ -33,6 +38,16 @@ std::filesystem::path UserConfigFolder() {
   if (auto home = absoluteFromEnvironment("HOME"); !home.empty())
     return home / ".config" / "mluvix";
   return {};
+}
+
+std::filesystem::path VoiceFolderFor(const std::filesystem::path& engineFolder,
+                                     std::u16string_view voiceName) {
+  const std::filesystem::path shipped = ShippedDataFolder(engineFolder);
+  const std::string name = platform::text::toUtf8(voiceName);
+  std::error_code ec;
+  for (const char* extension : {".idx", ".vce"})
+    if (std::filesystem::is_regular_file(shipped / (name + extension), ec)) return shipped;
+  return engineFolder;
 }
 
 }  // namespace mluvix

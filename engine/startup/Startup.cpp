@@ -1,6 +1,7 @@
 #include "engine/startup/Startup.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <system_error>
 
@@ -21,6 +22,17 @@ std::filesystem::path withoutTrailingSeparator(std::filesystem::path folder) {
   return folder;
 }
 
+// Creates the folder and any missing folder above it with mode 0700, as the XDG base
+// directory rules ask for a user's own folders. Errors are left to the write that follows.
+void createPrivateFolders(const std::filesystem::path& folder) {
+  if (folder.empty()) return;
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return;
+  if (folder.has_parent_path() && folder.parent_path() != folder)
+    createPrivateFolders(folder.parent_path());
+  ::mkdir(folder.c_str(), 0700);
+}
+
 template <class F>
 void ignoringErrors(F&& step) {
   try {
@@ -38,7 +50,10 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
   engine.trace.event("startup", engineFolder.string());
 
   engine.EnginePath = withoutTrailingSeparator(engineFolder);
-  engine.GlobalSettings.Init((engine.EnginePath / "vetra.ini").string(), "");
+  // The user's own file is the main one (the one written back); the system's, beside the
+  // engine, lies beneath it and is only read.
+  const SettingsFiles settings = SettingsFilesFor(engine.EnginePath);
+  engine.GlobalSettings.Init(settings.user.string(), "", settings.system.string());
   engine.GlobalVoice = std::make_unique<LipsVoice>(engine);
   engine.GlobalVoice->SelectVoice(engine.GlobalSettings.VoiceName());
   HookWaveWindow(engine);
@@ -58,7 +73,11 @@ void ShutdownEngine(Engine& engine) {
   engine.trace.event("shutdown", "");
   // Every step runs whatever the previous one did, so a failed settings write does not keep
   // the voice or its tick alive.
-  ignoringErrors([&] { engine.GlobalSettings.SaveSetting(); });
+  ignoringErrors([&] {
+    const std::filesystem::path file = engine.GlobalSettings.PathDefault();
+    if (!file.empty()) createPrivateFolders(file.parent_path());
+    engine.GlobalSettings.SaveSetting();
+  });
   ignoringErrors([&] { engine.GlobalSettings = cSetting{}; });
   ignoringErrors([&] {
     if (engine.GlobalVoice) engine.GlobalVoice->Reset();

@@ -237,6 +237,18 @@ bool replaceFile(const std::filesystem::path& file, const std::string& bytes) {
   return true;
 }
 
+// Whether the file may be written: the caller's access, and for a caller that may write
+// anything (root) at least one write permission bit, which is what makes a file read-only
+// for everyone else.
+bool mayWrite(const std::filesystem::path& file) {
+  if (::access(file.c_str(), W_OK) != 0) return false;
+  std::error_code ec;
+  const auto bits = std::filesystem::status(file, ec).permissions();
+  if (ec) return false;
+  using std::filesystem::perms;
+  return (bits & (perms::owner_write | perms::group_write | perms::others_write)) != perms::none;
+}
+
 bool validName(std::u16string_view name, std::u16string_view forbidden) {
   if (name.empty()) return false;
   return std::none_of(name.begin(), name.end(), [&](char16_t c) {
@@ -320,6 +332,9 @@ bool writeString(const std::filesystem::path& file, std::u16string_view section,
 
   std::error_code ec;
   const bool present = std::filesystem::exists(file, ec);
+  // A file its owner may not write is left as it is, as the platform function leaves a
+  // read-only file: replacing it beside itself would succeed wherever its folder is writable.
+  if (present && !mayWrite(file)) return false;
   std::string bytes;
   if (present) {
     auto read = readBytes(file);

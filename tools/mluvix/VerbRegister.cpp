@@ -19,12 +19,17 @@ namespace {
 namespace au = platform::automation;
 namespace fs = std::filesystem;
 
-// The engine built beside this program: <exe dir>/../lib/libmluvix.so.
+// The engine of this program's prefix: <exe dir>/../lib/mluvix/libmluvix.so where it is
+// installed, <exe dir>/../lib/libmluvix.so in the build tree.
 fs::path defaultLibrary() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  return (exe.parent_path() / ".." / "lib" / "libmluvix.so").lexically_normal();
+  const fs::path lib = exe.parent_path() / ".." / "lib";
+  if (fs::path installed = (lib / "mluvix" / "libmluvix.so").lexically_normal();
+      fs::is_regular_file(installed, ec))
+    return installed;
+  return (lib / "libmluvix.so").lexically_normal();
 }
 
 // Loads the library once to see that it is an automation server; nothing in it runs.

@@ -1,4 +1,5 @@
 // The public speech object: voice parameters, calls by name, the engine's life.
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -182,10 +183,13 @@ TEST_F(AppTest, InterfacesAndReferences) {
 }
 
 TEST_F(AppTest, TwoAppsShareOneEngineAndReleasingEitherShutsItDown) {
+  const std::string savedConfig =
+      std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
   for (int released : {0, 1}) {
     SCOPED_TRACE(released);
     TearDown();
     SetUp();
+    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);  // a user of its own
     au::Ref<App> apps[2] = {makeApp(), makeApp()};
     ASSERT_TRUE(apps[0]->SetTempo(5).ok());
     std::int32_t tempo = 0;
@@ -196,7 +200,7 @@ TEST_F(AppTest, TwoAppsShareOneEngineAndReleasingEitherShutsItDown) {
     apps[released].reset();
     EXPECT_FALSE(host_->running());
     EXPECT_EQ(engine().GlobalVoice, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "vetra.ini"));  // settings saved
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "config" / "mluvix" / "vetra.ini"));  // saved
     au::Ref<App>& other = apps[1 - released];
     Status s = other->GetTempo(tempo);
     EXPECT_EQ(s.code, au::kErrorObjectRequired);
@@ -214,6 +218,7 @@ TEST_F(AppTest, TwoAppsShareOneEngineAndReleasingEitherShutsItDown) {
     EXPECT_EQ(late->Reset().code, au::kErrorObjectRequired);
     EXPECT_EQ(late->RunPass().code, au::kErrorObjectRequired);
   }
+  setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
 
 TEST_F(AppTest, SpeechCallsForwardToTheVoiceObject) {

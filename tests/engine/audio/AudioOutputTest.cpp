@@ -311,20 +311,25 @@ TEST_F(AudioOutput, MessagesChainToThePreviousWindowProcedure) {
 
 TEST(AudioDeviceChoice, ExplicitThenEnvironmentThenSettingsFileThenAlsaDefault) {
   const auto folder = scratchFile("choice.d");
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(folder / "config" / "mluvix");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = config ? config : "";
+  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   Engine engine;
   engine.EnginePath = folder;
   struct Case {
     const char* explicitName;
     const char* environment;
-    const char* settings;
+    const char* settings;      // the system's file beside the engine
+    const char* userSettings;  // the user's own file, read over it
     const char* expected;
   };
   const Case cases[] = {
-      {"", nullptr, nullptr, "default"},
-      {"", nullptr, "hw:1,0", "hw:1,0"},
-      {"", "null", "hw:1,0", "null"},
-      {"wav:/tmp/x.wav", "null", "hw:1,0", "wav:/tmp/x.wav"},
+      {"", nullptr, nullptr, nullptr, "default"},
+      {"", nullptr, "hw:1,0", nullptr, "hw:1,0"},
+      {"", nullptr, "hw:1,0", "wav:/tmp/mine.wav", "wav:/tmp/mine.wav"},
+      {"", "null", "hw:1,0", "hw:2,0", "null"},
+      {"wav:/tmp/x.wav", "null", "hw:1,0", "hw:2,0", "wav:/tmp/x.wav"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -332,14 +337,20 @@ TEST(AudioDeviceChoice, ExplicitThenEnvironmentThenSettingsFileThenAlsaDefault) 
       setenv("MLUVIX_AUDIO_DEVICE", c.environment, 1);
     else
       unsetenv("MLUVIX_AUDIO_DEVICE");
-    if (c.settings) {
-      ASSERT_TRUE(platform::profile::writeString(folder / "vetra.ini", u"Audio", u"Device",
-                                                 platform::text::fromUtf8(c.settings)));
+    const std::pair<const char*, std::filesystem::path> files[] = {
+        {c.settings, folder / "vetra.ini"}, {c.userSettings, folder / "config/mluvix/vetra.ini"}};
+    for (const auto& [value, file] : files) {
+      std::filesystem::remove(file);
+      if (value) {
+        ASSERT_TRUE(platform::profile::writeString(file, u"Audio", u"Device",
+                                                   platform::text::fromUtf8(value)));
+      }
     }
     SelectAudioDevice(engine, c.explicitName, false);
     EXPECT_EQ(ConfiguredAudioDevice(engine), c.expected);
   }
   setenv("MLUVIX_AUDIO_DEVICE", "null", 1);
+  setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
 
 }  // namespace

@@ -185,6 +185,65 @@ TEST_F(SettingsFile, OverrideFileSuppliesSectionsItHas) {
   EXPECT_NE(read(main_).find("TextSize=11\r\n"), std::string::npos);
 }
 
+TEST_F(SettingsFile, TheSystemFileLiesBeneathTheMainFileKeyByKey) {
+  const std::string system = (folder_ / "system.ini").string();
+  struct Case {
+    const char* name;
+    const char* systemFile;  // nullptr: no such file
+    const char* mainFile;
+    std::int32_t textSize, active;
+    std::u16string voice;
+  };
+  const Case cases[] = {
+      {"system only", "[Info]\r\nTextSize=30\r\n[Voice]\r\nName=Female\r\n", nullptr, 30, 0,
+       u"Female"},
+      {"main over system, key by key", "[Info]\r\nTextSize=30\r\nActive=1\r\n",
+       "[Info]\nTextSize=44\n[Voice]\nName=Vlastni\n", 44, 1, u"Vlastni"},
+      {"an empty main value is a value", "[Voice]\r\nName=Female\r\n", "[Voice]\nName=\n", 20, 0,
+       u""},
+      {"neither", nullptr, nullptr, 20, 0, u"Male"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(system);
+    std::filesystem::remove(main_);
+    if (c.systemFile) write(system, c.systemFile);
+    if (c.mainFile) write(main_, c.mainFile);
+    cSetting s;
+    s.Init(main_, "", system);
+    EXPECT_EQ(s.InfoTextSize(), c.textSize);
+    EXPECT_EQ(s.InfoActive(), c.active);
+    EXPECT_EQ(s.VoiceName(), c.voice);
+    s.SaveSetting();
+    // The system's file is never written; the main file gets all five values.
+    EXPECT_EQ(std::filesystem::exists(system), c.systemFile != nullptr);
+    if (c.systemFile) {
+      EXPECT_EQ(read(system), c.systemFile);
+    }
+    cSetting again;
+    again.Init(main_, "");
+    EXPECT_EQ(again.InfoTextSize(), c.textSize);
+    EXPECT_EQ(again.VoiceName(), c.voice);
+  }
+  // An override file still wins for the sections it has.
+  write(app_, "[Voice]\r\nName=Prekryti\r\n");
+  cSetting s;
+  s.Init(main_, app_, system);
+  EXPECT_EQ(s.VoiceName(), u"Prekryti");
+}
+
+TEST_F(SettingsFile, LayeredValuesOutsideTheFiveComeFromTheUsersFileFirst) {
+  const SettingsFiles files{folder_ / "user.ini", folder_ / "system.ini"};
+  EXPECT_EQ(ReadLayeredString(files, u"Audio", u"Device"), std::nullopt);
+  write(files.system.string(), "[Audio]\r\nDevice=hw:1,0\r\n");
+  EXPECT_EQ(ReadLayeredString(files, u"audio", u"device"), u"hw:1,0");
+  write(files.user.string(), "[Voice]\nName=Male\n");
+  EXPECT_EQ(ReadLayeredString(files, u"Audio", u"Device"), u"hw:1,0");
+  write(files.user.string(), "[Audio]\nDevice=null\n");
+  EXPECT_EQ(ReadLayeredString(files, u"Audio", u"Device"), u"null");
+  EXPECT_EQ(ReadLayeredString(SettingsFiles{}, u"Audio", u"Device"), std::nullopt);
+}
+
 TEST_F(SettingsFile, UnusableFilesNeverFail) {
   // The main path is a folder: nothing can be read or written, and nothing throws.
   cSetting s;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,12 +38,21 @@ class EngineFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = mluvix::testing::makeScratchFolder("mluvix-start");
+    // Each test has a user of its own, whose settings folder does not exist yet.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    savedConfig_ = config ? std::optional<std::string>(config) : std::nullopt;
+    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    userFile_ = folder_ / "config" / "mluvix" / "vetra.ini";
     previous_ = platform::dialog::setHandler(
         [this](const std::string& title, const std::string& text, platform::dialog::Icon icon) {
           messages_.push_back({text, title, icon});
         });
   }
   void TearDown() override {
+    if (savedConfig_)
+      setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
     platform::dialog::setHandler(previous_);
     mluvix::testing::removeScratchFolder(folder_);
   }
@@ -51,6 +62,8 @@ class EngineFolder : public ::testing::Test {
     platform::dialog::Icon icon;
   };
   std::filesystem::path folder_;
+  std::filesystem::path userFile_;  // the user's vetra.ini; folder_/vetra.ini is the system's
+  std::optional<std::string> savedConfig_;
   std::vector<Message> messages_;
   platform::dialog::Handler previous_;
 };
@@ -68,12 +81,18 @@ TEST_F(EngineFolder, WithoutFilesStartsWithDefaultsAndWritesTheSettingsBack) {
     EXPECT_EQ(engine.queue.Volume, 10);
     EXPECT_TRUE(messages_.empty());  // a missing dictionary is not an error
     EXPECT_FALSE(std::filesystem::exists(folder_ / "vetra.ini"));
+    EXPECT_FALSE(std::filesystem::exists(userFile_));
 
     ShutdownEngine(engine);
     EXPECT_EQ(engine.phase, EnginePhase::ShutDown);
     EXPECT_EQ(engine.GlobalVoice, nullptr);
   }
-  std::string written = readFile(folder_ / "vetra.ini");
+  // The settings go to the user's file, whose folders are made private; never beside the
+  // engine.
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "vetra.ini"));
+  for (const auto& made : {userFile_.parent_path(), userFile_.parent_path().parent_path()})
+    EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms::owner_all);
+  std::string written = readFile(userFile_);
   std::erase(written, '\r');  // line ends are the profile layer's business
   EXPECT_EQ(written,
             "[Info]\nTextSize=20\nTextForegroundColor=16777215\nTextBackgroundColor=0\nActive=0\n"
@@ -81,7 +100,8 @@ TEST_F(EngineFolder, WithoutFilesStartsWithDefaultsAndWritesTheSettingsBack) {
 }
 
 TEST_F(EngineFolder, SettingsAreReadAtStartAndWrittenBackNormalised) {
-  writeFile(folder_ / "vetra.ini",
+  std::filesystem::create_directories(userFile_.parent_path());
+  writeFile(userFile_,
             "; kept\r\n[info]\r\ntextsize=x12\r\nActive=007\r\n[Other]\r\nKey=1\r\n"
             "[VOICE]\r\nname=\"Nobody\"\r\n");
   Engine engine;
@@ -91,7 +111,7 @@ TEST_F(EngineFolder, SettingsAreReadAtStartAndWrittenBackNormalised) {
   EXPECT_EQ(engine.GlobalSettings.InfoActive(), 7);
   ShutdownEngine(engine);
 
-  const std::string written = readFile(folder_ / "vetra.ini");
+  const std::string written = readFile(userFile_);
   EXPECT_NE(written.find("; kept"), std::string::npos);
   EXPECT_NE(written.find("Key=1"), std::string::npos);
   EXPECT_NE(written.find("=Nobody"), std::string::npos);
@@ -144,19 +164,75 @@ TEST_F(EngineFolder, ShutdownResetsSpeechStopsTheTickAndRunsOnce) {
   EXPECT_EQ(engine.queue.CutCount, cuts);
 
   // A second shutdown does nothing (it would otherwise write settings to an empty path).
-  std::filesystem::remove(folder_ / "vetra.ini");
+  std::filesystem::remove(userFile_);
   ShutdownEngine(engine);
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "vetra.ini"));
+  EXPECT_FALSE(std::filesystem::exists(userFile_));
 }
 
 TEST_F(EngineFolder, AFailedSettingsWriteDoesNotKeepTheVoiceAlive) {
   Engine engine;
   StartEngine(engine, folder_);
   // The settings file cannot be written: its name is taken by a folder.
-  std::filesystem::create_directory(folder_ / "vetra.ini");
+  std::filesystem::create_directories(userFile_);
   ShutdownEngine(engine);
   EXPECT_EQ(engine.phase, EnginePhase::ShutDown);
   EXPECT_EQ(engine.GlobalVoice, nullptr);
+}
+
+TEST_F(EngineFolder, TheUsersSettingsLieOverTheSystemsAndOnlyTheyAreWritten) {
+  const std::string system = "[Info]\r\nTextSize=33\r\nActive=1\r\n[Voice]\r\nName=Female\r\n";
+  writeFile(folder_ / "vetra.ini", system);
+  std::filesystem::create_directories(userFile_.parent_path());
+  writeFile(userFile_, "[Voice]\nName=Vlastni\n");
+  {
+    Engine engine;
+    StartEngine(engine, folder_);
+    EXPECT_EQ(engine.GlobalSettings.VoiceName(), u"Vlastni");  // the user's
+    EXPECT_EQ(engine.GlobalSettings.InfoTextSize(), 33);       // the system's
+    EXPECT_EQ(engine.GlobalSettings.InfoTextFC(), 16777215);   // neither: the default
+    engine.GlobalSettings.InfoTextSize(40);
+    ShutdownEngine(engine);
+  }
+  EXPECT_EQ(readFile(folder_ / "vetra.ini"), system);
+  // A setting written back is there at the next start.
+  Engine again;
+  StartEngine(again, folder_);
+  EXPECT_EQ(again.GlobalSettings.InfoTextSize(), 40);
+  EXPECT_EQ(again.GlobalSettings.InfoActive(), 1);
+  EXPECT_EQ(again.GlobalSettings.VoiceName(), u"Vlastni");
+  ShutdownEngine(again);
+}
+
+TEST_F(EngineFolder, SettingsFilesThatMayNotBeWrittenAreLeftAsTheyAre) {
+  // A read-only user file in a writable folder (which a write beside it and a rename would
+  // replace), and a user with no folder for settings at all: the system's file stays as well.
+  writeFile(folder_ / "vetra.ini", "[Voice]\r\nName=Female\r\n");
+  std::filesystem::create_directories(userFile_.parent_path());
+  writeFile(userFile_, "[Info]\nTextSize=12\n");
+  std::filesystem::permissions(userFile_, std::filesystem::perms::owner_read);
+  {
+    Engine engine;
+    StartEngine(engine, folder_);
+    EXPECT_EQ(engine.GlobalSettings.InfoTextSize(), 12);
+    EXPECT_EQ(engine.GlobalSettings.VoiceName(), u"Female");
+    ShutdownEngine(engine);
+  }
+  EXPECT_EQ(readFile(userFile_), "[Info]\nTextSize=12\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(userFile_.parent_path()), {}), 1);
+
+  const char* home = std::getenv("HOME");
+  const std::optional<std::string> savedHome =
+      home ? std::optional<std::string>(home) : std::nullopt;
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("HOME");
+  {
+    Engine engine;
+    StartEngine(engine, folder_);
+    EXPECT_EQ(engine.GlobalSettings.VoiceName(), u"Female");
+    ShutdownEngine(engine);
+  }
+  if (savedHome) setenv("HOME", savedHome->c_str(), 1);
+  EXPECT_EQ(readFile(folder_ / "vetra.ini"), "[Voice]\r\nName=Female\r\n");
 }
 
 TEST(EngineLibraryFolder, IsTheFolderOfTheBinaryHoldingTheEngine) {

@@ -17,9 +17,11 @@ class RealEngineTest : public QObject {
 
  private slots:
   void greetingIsHeard() {
-    const QDir lib(QStringLiteral(MLUVIX_BINARY_DIR "/lib"));
-    if (lib.entryList({"*.idx"}, QDir::Files).isEmpty())
-      QSKIP("the engine cannot speak yet: no voice files (N.idx, N.vce) in the build tree's lib/");
+    const QDir voices(QStringLiteral(MLUVIX_BINARY_DIR "/share/mluvix"));
+    if (voices.entryList({"*.idx"}, QDir::Files).isEmpty())
+      QSKIP(
+          "the engine cannot speak yet: no voice files (N.idx, N.vce) in the build tree's "
+          "share/mluvix/");
 
     QTemporaryDir dir;
     const QString wav = dir.path() + "/greeting.wav";

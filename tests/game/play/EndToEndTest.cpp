@@ -89,9 +89,11 @@ class EndToEndTest : public QObject {
 
  private slots:
   void shortGame() {
-    const QDir lib(QStringLiteral(MLUVIX_BINARY_DIR "/lib"));
-    if (lib.entryList({"*.idx"}, QDir::Files).isEmpty())
-      QSKIP("the engine cannot speak: no voice files (N.idx, N.vce) in the build tree's lib/");
+    const QDir voices(QStringLiteral(MLUVIX_BINARY_DIR "/share/mluvix"));
+    if (voices.entryList({"*.idx"}, QDir::Files).isEmpty())
+      QSKIP(
+          "the engine cannot speak: no voice files (N.idx, N.vce) in the build tree's "
+          "share/mluvix/");
 
     QTemporaryDir dir;
     const QString wav = dir.path() + "/game.wav", trace = dir.path() + "/trace.txt";

@@ -238,6 +238,25 @@ TEST_F(IniFile, RefusedWrites) {
   }
 }
 
+TEST_F(IniFile, AFileThatMayNotBeWrittenIsLeftAsItIs) {
+  // Its folder is writable, so a write beside it and a rename would replace it; root's
+  // write access does not count either, only the file's own permission bits.
+  for (const auto mode : {std::filesystem::perms::owner_read,
+                          std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                              std::filesystem::perms::others_read,
+                          std::filesystem::perms::none}) {
+    std::filesystem::remove(file_);
+    write("[A]\nk=1\n");
+    std::filesystem::permissions(file_, mode);
+    EXPECT_FALSE(profile::writeString(file_, u"A", u"k", u"2"));
+    EXPECT_FALSE(profile::writeString(file_, u"B", u"k", u"2"));
+    EXPECT_EQ(std::filesystem::status(file_).permissions(), mode);
+    std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
+    EXPECT_EQ(read(), "[A]\nk=1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+  }
+}
+
 TEST_F(IniFile, ReplacingKeepsPermissions) {
   write("[A]\nk=1\n");
   std::filesystem::permissions(

@@ -8,8 +8,9 @@ prefix=$(mktemp -d /tmp/mluvix-install-XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" > /dev/null
 
-for f in bin/mluvix bin/mluvix-voice lib/libmluvix.so lib/libmluvix-platform.so lib/Male.idx \
-         lib/Male.vce lib/Female.idx lib/Female.vce share/automation/classes/ozvik.app; do
+for f in bin/mluvix bin/mluvix-voice lib/mluvix/libmluvix.so lib/mluvix/libmluvix-platform.so \
+         share/mluvix/Male.idx share/mluvix/Male.vce share/mluvix/Female.idx \
+         share/mluvix/Female.vce share/automation/classes/ozvik.app; do
   [ -e "$prefix/$f" ] || { echo "missing: $f"; exit 1; }
 done
 if [ "$with_game" = 1 ]; then
@@ -18,10 +19,29 @@ if [ "$with_game" = 1 ]; then
   done
 fi
 
-XDG_DATA_HOME="$prefix/home" XDG_DATA_DIRS="$prefix/none" \
+# Nothing of the build tree may be needed: the installed programs find their engine and their
+# platform layer in lib/mluvix.
+for program in mluvix mluvix-voice hadanka; do
+  [ -e "$prefix/bin/$program" ] || continue
+  if ldd "$prefix/bin/$program" | grep -F "$build"; then
+    echo "bin/$program still uses the build tree"; exit 1
+  fi
+done
+
+# The installed engine reads the system's settings beside itself and writes the user's own.
+printf '[Voice]\r\nName=Female\r\n' > "$prefix/lib/mluvix/vetra.ini"
+chmod a-w "$prefix/lib/mluvix/vetra.ini"
+XDG_DATA_HOME="$prefix/home" XDG_DATA_DIRS="$prefix/none" XDG_CONFIG_HOME="$prefix/config" \
   "$prefix/bin/mluvix" say "Ahoj, jak se máš?" -w "$prefix/ahoj.wav"
 bytes=$(stat -c %s "$prefix/ahoj.wav")
 [ "$bytes" -gt 20000 ] || { echo "too little speech: $bytes bytes"; exit 1; }
-# The engine that spoke is the installed one: it wrote its settings beside itself.
-[ -f "$prefix/lib/vetra.ini" ] || { echo "the installed engine did not run"; exit 1; }
+# The engine that spoke is the installed one, with the voice from share/mluvix that the
+# system's settings name; the user's file got the settings, the system's stayed as it was.
+grep -q '^Name=Female' "$prefix/config/mluvix/vetra.ini" || { echo "no user settings"; exit 1; }
+[ "$(cat "$prefix/lib/mluvix/vetra.ini")" = "$(printf '[Voice]\r\nName=Female\r')" ] ||
+  { echo "the system's settings were written"; exit 1; }
+# Registering without naming a library registers the installed engine of this prefix.
+XDG_DATA_HOME="$prefix/home" "$prefix/bin/mluvix" register > /dev/null
+grep -qx "Library=$prefix/lib/mluvix/libmluvix.so" "$prefix/home/automation/classes/ozvik.app" ||
+  { echo "register did not name the installed engine"; exit 1; }
 echo "installed layout works"

@@ -46,7 +46,7 @@ TEST(CutVerb, RejectsBadArguments) {
 class SayVerb : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(MLUVIX_BINARY_DIR "/lib/Male.idx"))
+    if (!fs::exists(MLUVIX_BINARY_DIR "/share/mluvix/Male.idx"))
       GTEST_SKIP() << "the build made no default voice";
     folder_ = mluvix::testing::makeScratchFolder("mluvix-say");
   }

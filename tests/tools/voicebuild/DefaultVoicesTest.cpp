@@ -1,4 +1,4 @@
-// The default voices as the build made them (lib/Male.*, lib/Female.* beside the engine).
+// The default voices as the build made them (share/mluvix/Male.*, share/mluvix/Female.*).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -28,7 +28,7 @@ using platform::text::fromUtf8;
 using platform::text::toUtf8;
 
 fs::path voiceBase(const char* name) {
-  return fs::path(MLUVIX_BINARY_DIR) / "lib" / name;
+  return fs::path(MLUVIX_BINARY_DIR) / "share" / "mluvix" / name;
 }
 
 class DefaultVoice : public ::testing::TestWithParam<const char*> {
