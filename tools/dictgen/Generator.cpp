@@ -1,0 +1,159 @@
+#include "tools/dictgen/Generator.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "engine/frontend/Dictionary.h"
+#include "platform/text/Text.h"
+#include "tools/dictgen/Ear.h"
+#include "tools/dictgen/Loanwords.h"
+#include "tools/dictgen/Voicing.h"
+
+namespace mluvix::dictgen {
+
+namespace {
+
+struct Pattern {
+  DictionaryLine line;
+  DictionaryTable table;  // the line alone, as the engine parses it
+  std::size_t corrects = 0;
+  std::size_t spoils = 0;
+};
+
+DictionaryTable tableOf(const std::vector<DictionaryLine>& lines) {
+  return ParseDictionary(FormatDictionary(lines));
+}
+
+// The voicing clusters of one word that the rules get wrong, as candidate lines: a run of
+// segments whose voicing changes and the segment after it, or the run at the word's end.
+void candidatesOf(std::u16string_view word, Ear& rules, std::u16string_view heardByRules,
+                  std::map<std::u16string, std::u16string>& candidates) {
+  const std::vector<Segment> segments = VoiceSegments(word);
+  const std::size_t n = segments.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (segments[i].heard == segments[i].written) continue;
+    std::size_t j = i;
+    while (j + 1 < n && segments[j + 1].heard != segments[j + 1].written) ++j;
+    std::u16string written, heard, changedWord;
+    for (std::size_t k = i; k <= j; ++k) {
+      written += segments[k].written;
+      heard += segments[k].heard;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+      changedWord += (k >= i && k <= j) ? segments[k].heard : segments[k].written;
+    // Only where the rules do not already read the cluster so.
+    if (rules.Hear(changedWord) != heardByRules) {
+      if (j + 1 == n) {
+        candidates.emplace(u"*" + written, heard);
+      } else {
+        const std::u16string& next = segments[j + 1].written;
+        candidates.emplace(u"*" + written + next + u"*", heard + next);
+      }
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
+std::u16string RespellByEar(std::u16string_view word) {
+  return RespellVoicing(HardenLoanWord(word));
+}
+
+std::string FormatDictionary(const std::vector<DictionaryLine>& lines) {
+  std::string text;
+  for (const DictionaryLine& l : lines)
+    text += platform::text::toUtf8(l.key) + " " + platform::text::toUtf8(l.replacement) + "\n";
+  return text;
+}
+
+std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
+                                               const GeneratorLimits& limits,
+                                               GeneratorReport* report) {
+  // Every distinct word, in a fixed order. Words of one letter have nothing to correct but
+  // are there to be kept from patterns (the ending *z must not turn the preposition z into s).
+  std::set<std::u16string> all(input.stems.begin(), input.stems.end());
+  for (const auto& [word, count] : input.running) all.insert(word);
+  const std::vector<std::u16string> words(all.begin(), all.end());
+
+  Ear rules;
+  std::vector<std::u16string> wanted(words.size()), byRules(words.size());
+  std::map<std::u16string, std::u16string> candidateLines;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    wanted[i] = rules.Hear(RespellByEar(words[i]));
+    byRules[i] = rules.Hear(words[i]);
+    if (wanted[i] != byRules[i]) candidatesOf(words[i], rules, byRules[i], candidateLines);
+  }
+
+  // Each candidate judged alone over every word it matches.
+  std::vector<Pattern> candidates;
+  std::unordered_map<std::u16string, std::size_t> parts, endings;
+  std::set<std::size_t> partLengths, endingLengths;
+  for (const auto& [key, replacement] : candidateLines) {
+    Pattern p{{key, replacement}, tableOf({{key, replacement}})};
+    const bool isPart = key.back() == u'*';
+    const std::u16string bare = isPart ? key.substr(1, key.size() - 2) : key.substr(1);
+    (isPart ? parts : endings).emplace(bare, candidates.size());
+    (isPart ? partLengths : endingLengths).insert(bare.size());
+    candidates.push_back(std::move(p));
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::u16string& w = words[i];
+    std::set<std::size_t> matching;
+    for (std::size_t len : partLengths)
+      for (std::size_t at = 0; at + len <= w.size(); ++at)
+        if (auto it = parts.find(w.substr(at, len)); it != parts.end()) matching.insert(it->second);
+    for (std::size_t len : endingLengths)
+      if (len <= w.size())
+        if (auto it = endings.find(w.substr(w.size() - len)); it != endings.end())
+          matching.insert(it->second);
+    for (std::size_t c : matching) {
+      Pattern& p = candidates[c];
+      const bool right = rules.Hear(LookupToken(p.table, w)) == wanted[i];
+      if (right && byRules[i] != wanted[i]) ++p.corrects;
+      if (!right && byRules[i] == wanted[i]) ++p.spoils;
+    }
+  }
+  std::vector<const Pattern*> kept;
+  for (const Pattern& p : candidates)
+    if (p.corrects >= limits.patternMinWords && p.spoils * limits.spoilRatio <= p.corrects)
+      kept.push_back(&p);
+  std::stable_sort(kept.begin(), kept.end(), [](const Pattern* a, const Pattern* b) {
+    return a->corrects > b->corrects;  // ties stay in key order
+  });
+
+  std::vector<DictionaryLine> patterns;
+  for (const Pattern* p : kept) patterns.push_back(p->line);
+  for (const LoanLine& l : LoanLines())
+    patterns.push_back({std::u16string(l.key), std::u16string(l.replacement)});
+
+  // Frequent words the patterns leave wrong get entries of their own, most frequent first.
+  Ear withPatterns(tableOf(patterns));
+  std::vector<std::pair<long, std::u16string>> wholeWords;
+  std::size_t wrongWithPatterns = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (withPatterns.Hear(words[i]) == wanted[i]) continue;
+    ++wrongWithPatterns;
+    const auto it = input.running.find(words[i]);
+    if (it != input.running.end() && it->second >= limits.wholeWordMinCount)
+      wholeWords.emplace_back(-it->second, words[i]);
+  }
+  std::sort(wholeWords.begin(), wholeWords.end());
+
+  std::vector<DictionaryLine> lines;
+  for (const auto& [negCount, word] : wholeWords) lines.push_back({word, RespellByEar(word)});
+  lines.insert(lines.end(), patterns.begin(), patterns.end());
+
+  if (report) {
+    report->words = words.size();
+    report->wrongByRules = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) report->wrongByRules += wanted[i] != byRules[i];
+    report->wrongWithLines = wrongWithPatterns - wholeWords.size();
+    report->wholeWords = wholeWords.size();
+    report->patterns = kept.size();
+  }
+  return lines;
+}
+
+}  // namespace mluvix::dictgen
