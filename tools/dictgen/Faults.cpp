@@ -61,21 +61,37 @@ const char* RuleName(Rule rule) {
   return "?";
 }
 
-RuleFaults FindFaults(std::u16string_view heard, std::u16string_view wanted, bool loanWord) {
-  RuleFaults faults{};
+namespace {
+
+using RuleCounts = std::array<std::size_t, kRuleCount>;
+
+RuleCounts countFaults(std::u16string_view heard) {
+  RuleCounts counts{};
   const auto s = sounds(heard);
-  if (s.size() <= 1) return faults;
-  const auto set = [&](Rule r) { faults[static_cast<std::size_t>(r)] = true; };
+  if (s.size() <= 1) return counts;
+  const auto add = [&](Rule r) { ++counts[static_cast<std::size_t>(r)]; };
   for (std::size_t i = 0; i + 1 < s.size(); ++i) {
     if (s[i] == u"k" && (s[i + 1] == u"d" || s[i + 1] == u"ď")) {
-      set(Rule::KBeforeD);
+      add(Rule::KBeforeD);
     } else if (isIn(s[i], kPairedVoiceless) && isIn(s[i + 1], kVoicedTriggers)) {
-      set(Rule::RegressiveVoicing);
+      add(Rule::RegressiveVoicing);
     }
-    if (isIn(s[i], kVoicedObstruents) && isIn(s[i + 1], kVoicelessObstruents)) set(Rule::Devoicing);
+    if (isIn(s[i], kVoicedObstruents) && isIn(s[i + 1], kVoicelessObstruents)) add(Rule::Devoicing);
   }
-  if (isIn(s.back(), kVoicedObstruents)) set(Rule::FinalDevoicing);
-  if (loanWord && softBeforeI(heard) > softBeforeI(wanted)) set(Rule::LoanSoftening);
+  if (isIn(s.back(), kVoicedObstruents)) add(Rule::FinalDevoicing);
+  counts[static_cast<std::size_t>(Rule::LoanSoftening)] = softBeforeI(heard);
+  return counts;
+}
+
+}  // namespace
+
+RuleFaults FindFaults(std::u16string_view heard, std::u16string_view wanted, bool loanWord) {
+  const RuleCounts got = countFaults(heard);
+  const RuleCounts want = countFaults(wanted);
+  RuleFaults faults{};
+  for (std::size_t r = 0; r < kRuleCount; ++r) faults[r] = got[r] > want[r];
+  faults[static_cast<std::size_t>(Rule::LoanSoftening)] =
+      loanWord && faults[static_cast<std::size_t>(Rule::LoanSoftening)];
   return faults;
 }
 

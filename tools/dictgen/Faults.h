@@ -29,7 +29,9 @@ const char* RuleName(Rule rule);
 using RuleFaults = std::array<bool, kRuleCount>;
 
 // heard: what the engine reads for the word; wanted: what it reads for the word respelt by
-// ear; loanWord: the word is a loan candidate. Words of one letter have no faults.
+// ear; loanWord: the word is a loan candidate. A rule is broken when heard shows more of its
+// faults than wanted (so a foreign spelling the respelling keeps is no fault); words of one
+// letter have none.
 RuleFaults FindFaults(std::u16string_view heard, std::u16string_view wanted, bool loanWord);
 
 }  // namespace mluvix::dictgen

@@ -16,9 +16,17 @@ namespace {
 
 struct Pattern {
   DictionaryLine line;
-  DictionaryTable table;  // the line alone, as the engine parses it
-  std::size_t corrects = 0;
-  std::size_t spoils = 0;
+  std::u16string narrower;   // the key this one extends by a letter on the left, or empty
+  DictionaryTable table;     // the line alone, as the engine parses it
+  std::size_t corrects = 0;  // words it corrects
+  std::size_t spoils = 0;    // words right by the rules that it spoils
+  long correctsWeight = 0;   // the same, each word counted 1 + its count in running text
+  long spoilsWeight = 0;
+};
+
+struct Candidate {
+  std::u16string replacement;
+  std::u16string narrower;
 };
 
 DictionaryTable tableOf(const std::vector<DictionaryLine>& lines) {
@@ -26,9 +34,11 @@ DictionaryTable tableOf(const std::vector<DictionaryLine>& lines) {
 }
 
 // The voicing clusters of one word that the rules get wrong, as candidate lines: a run of
-// segments whose voicing changes and the segment after it, or the run at the word's end.
+// segments whose voicing changes and the segment after it, or the run at the word's end; and
+// each once more with the segment before it, for when the short key spoils other words
+// (*az -> as where *z -> s would spoil Seitz).
 void candidatesOf(std::u16string_view word, Ear& rules, std::u16string_view heardByRules,
-                  std::map<std::u16string, std::u16string>& candidates) {
+                  std::map<std::u16string, Candidate>& candidates) {
   const std::vector<Segment> segments = VoiceSegments(word);
   const std::size_t n = segments.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -44,11 +54,14 @@ void candidatesOf(std::u16string_view word, Ear& rules, std::u16string_view hear
       changedWord += (k >= i && k <= j) ? segments[k].heard : segments[k].written;
     // Only where the rules do not already read the cluster so.
     if (rules.Hear(changedWord) != heardByRules) {
-      if (j + 1 == n) {
-        candidates.emplace(u"*" + written, heard);
-      } else {
-        const std::u16string& next = segments[j + 1].written;
-        candidates.emplace(u"*" + written + next + u"*", heard + next);
+      const std::u16string next = j + 1 < n ? segments[j + 1].written : u"";
+      const std::u16string end = j + 1 < n ? u"*" : u"";
+      const std::u16string key = u"*" + written + next + end;
+      candidates.emplace(key, Candidate{heard + next, {}});
+      if (i > 0) {
+        const std::u16string& before = segments[i - 1].written;
+        candidates.emplace(u"*" + before + written + next + end,
+                           Candidate{before + heard + next, key});
       }
     }
     i = j;
@@ -79,7 +92,7 @@ std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
 
   Ear rules;
   std::vector<std::u16string> wanted(words.size()), byRules(words.size());
-  std::map<std::u16string, std::u16string> candidateLines;
+  std::map<std::u16string, Candidate> candidateLines;
   for (std::size_t i = 0; i < words.size(); ++i) {
     wanted[i] = rules.Hear(RespellByEar(words[i]));
     byRules[i] = rules.Hear(words[i]);
@@ -90,8 +103,9 @@ std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
   std::vector<Pattern> candidates;
   std::unordered_map<std::u16string, std::size_t> parts, endings;
   std::set<std::size_t> partLengths, endingLengths;
-  for (const auto& [key, replacement] : candidateLines) {
-    Pattern p{{key, replacement}, tableOf({{key, replacement}})};
+  for (const auto& [key, candidate] : candidateLines) {
+    Pattern p{
+        {key, candidate.replacement}, candidate.narrower, tableOf({{key, candidate.replacement}})};
     const bool isPart = key.back() == u'*';
     const std::u16string bare = isPart ? key.substr(1, key.size() - 2) : key.substr(1);
     (isPart ? parts : endings).emplace(bare, candidates.size());
@@ -108,19 +122,38 @@ std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
       if (len <= w.size())
         if (auto it = endings.find(w.substr(w.size() - len)); it != endings.end())
           matching.insert(it->second);
+    const auto count = input.running.find(w);
+    const long weight = 1 + (count == input.running.end() ? 0 : count->second);
     for (std::size_t c : matching) {
       Pattern& p = candidates[c];
       const bool right = rules.Hear(LookupToken(p.table, w)) == wanted[i];
-      if (right && byRules[i] != wanted[i]) ++p.corrects;
-      if (!right && byRules[i] == wanted[i]) ++p.spoils;
+      if (right && byRules[i] != wanted[i]) {
+        ++p.corrects;
+        p.correctsWeight += weight;
+      }
+      // A word of one letter spoilt is kept by a whole-word entry of its own (below).
+      if (!right && byRules[i] == wanted[i] && w.size() > 1) {
+        ++p.spoils;
+        p.spoilsWeight += weight;
+      }
     }
   }
+  const auto good = [&](const Pattern& p) {
+    return p.corrects >= limits.patternMinWords &&
+           p.spoilsWeight * static_cast<long>(limits.spoilRatio) <= p.correctsWeight;
+  };
+  std::set<std::u16string> goodKeys;
+  for (const Pattern& p : candidates)
+    if (good(p)) goodKeys.insert(p.line.key);
+  // A key extended on the left is kept only where its shorter key could not be.
   std::vector<const Pattern*> kept;
   for (const Pattern& p : candidates)
-    if (p.corrects >= limits.patternMinWords && p.spoils * limits.spoilRatio <= p.corrects)
-      kept.push_back(&p);
+    if (good(p) && (p.narrower.empty() || !goodKeys.contains(p.narrower))) kept.push_back(&p);
+  // The longest keys first, so that a cluster is found before a shorter cluster inside it
+  // (*zvzt* before *vzt*); among keys of one length the most useful first, ties in key order.
   std::stable_sort(kept.begin(), kept.end(), [](const Pattern* a, const Pattern* b) {
-    return a->corrects > b->corrects;  // ties stay in key order
+    if (a->line.key.size() != b->line.key.size()) return a->line.key.size() > b->line.key.size();
+    return a->correctsWeight > b->correctsWeight;
   });
 
   std::vector<DictionaryLine> patterns;

@@ -9,7 +9,8 @@
 //   2. voicing patterns: *endings (final devoicing: *b -> p) and *parts* (a cluster and the
 //      consonant that decides its voicing: *kd* -> gd, *tb* -> db, *bch* -> pch), each derived
 //      from the words it corrects and kept only when it corrects many more words than it
-//      spoils, most useful first;
+//      spoils (else the same with one letter more on the left: *az -> as); longest first (a
+//      cluster before a shorter one inside it), then most useful;
 //   3. the native and loan parts of Loanwords.h, in their own order.
 #pragma once
 
@@ -31,7 +32,9 @@ struct GeneratorInput {
 struct GeneratorLimits {
   long wholeWordMinCount = 2;       // a word needs this many occurrences for an entry of its own
   std::size_t patternMinWords = 3;  // a pattern must correct at least this many words
-  std::size_t spoilRatio = 20;      // ... and at least this many times as many as it spoils
+  // ... and, each word weighed 1 + its count in running text, this many times as much as it
+  // spoils (a spoilt foreign name weighs less than a corrected everyday word).
+  std::size_t spoilRatio = 10;
 };
 
 struct DictionaryLine {

@@ -13,11 +13,13 @@ struct Pair {
   std::u16string_view voiceless;
 };
 
-// The paired obstruents; "v" and "h" are among them as targets only (see isTrigger).
-constexpr Pair kPairs[] = {{u"b", u"p"}, {u"d", u"t"}, {u"ď", u"ť"},  {u"g", u"k"},
-                           {u"z", u"s"}, {u"ž", u"š"}, {u"h", u"ch"}, {u"v", u"f"}};
-// Voiceless obstruents without a voiced letter.
-constexpr std::u16string_view kUnpairedVoiceless[] = {u"c", u"č"};
+// The paired obstruents; "v" (and "w", which the letter rules read as "v") and "h" are among
+// them as targets only (see passesVoicingLeft).
+constexpr Pair kPairs[] = {{u"b", u"p"}, {u"d", u"t"},  {u"ď", u"ť"}, {u"g", u"k"}, {u"z", u"s"},
+                           {u"ž", u"š"}, {u"h", u"ch"}, {u"v", u"f"}, {u"w", u"f"}};
+// Voiceless obstruents without a voiced letter: c, č, and the foreign spellings of c and š
+// in names (Seitz, Kosz, Czerny), which are one sound each.
+constexpr std::u16string_view kUnpairedVoiceless[] = {u"c", u"č", u"tz", u"sz", u"cz"};
 
 const Pair* pairOf(std::u16string_view s, bool& isVoiced) {
   for (const Pair& p : kPairs) {
@@ -29,9 +31,18 @@ const Pair* pairOf(std::u16string_view s, bool& isVoiced) {
   return nullptr;
 }
 
-// "v" and "h" (and "f" voiced to "v") do not voice what stands before them.
+// "v", "w" and "h" (and "f" voiced to "v") do not voice what stands before them.
 bool passesVoicingLeft(std::u16string_view heard) {
-  return heard != u"v" && heard != u"h";
+  return heard != u"v" && heard != u"w" && heard != u"h";
+}
+
+// The length of the segment at the start of rest: "ch" and the foreign digraphs are one.
+std::size_t segmentLength(std::u16string_view rest) {
+  const std::u16string_view two = rest.substr(0, 2);
+  if (two == u"ch") return 2;
+  for (auto u : kUnpairedVoiceless)
+    if (u.size() == 2 && two == u) return 2;
+  return 1;
 }
 
 }  // namespace
@@ -39,7 +50,7 @@ bool passesVoicingLeft(std::u16string_view heard) {
 std::vector<Segment> VoiceSegments(std::u16string_view word) {
   std::vector<Segment> segments;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    const std::size_t len = (word[i] == u'c' && i + 1 < word.size() && word[i + 1] == u'h') ? 2 : 1;
+    const std::size_t len = segmentLength(word.substr(i));
     std::u16string s(word.substr(i, len));
     segments.push_back({s, s});
     i += len - 1;

@@ -9,8 +9,9 @@
 //   - Regressive devoicing: before any voiceless obstruent (p, t, ť, k, s, š, ch, f, c, č) a
 //     voiced one becomes voiceless (babka -> bapka, obchod -> opchot, vtip -> ftip,
 //     nejhezčí -> nejhesčí, podstata -> potstata).
-//   - "v" and "h" take the voicing of what follows but pass none to the left (svatý, tvůj, shoda
-//     keep their s and t); "c" and "č" have no voiced letter and keep theirs.
+//   - "v" (and "w") and "h" take the voicing of what follows but pass none to the left (svatý,
+//     tvůj, shoda keep their s and t); "c" and "č" have no voiced letter and keep theirs, as
+//     do the foreign spellings "tz", "sz", "cz" of names (one sound each).
 //   - The voicing of a cluster is decided by its last obstruent, right to left, so that a
 //     cluster agrees throughout (leckdo: k -> g before d).
 // Words of one letter (the prepositions v, z, k, s) are left alone: they join the next word.
@@ -22,8 +23,8 @@
 
 namespace mluvix::dictgen {
 
-// One sound of a written word: a letter, or "ch"; `written` is its spelling in the word,
-// `heard` its respelling (equal when voicing does not change it).
+// One sound of a written word: a letter, "ch" or a foreign digraph; `written` is its spelling in
+// the word, `heard` its respelling (equal when voicing does not change it).
 struct Segment {
   std::u16string written;
   std::u16string heard;
