@@ -106,14 +106,19 @@ int main(int argc, char** argv) {
     withTimes.push_back(lookupPass(shipped, stems, sink));
     withoutTimes.push_back(lookupPass(empty, stems, sink));
   }
+  // The slowest word: each word's best of three timings, so that a moment the shared machine
+  // spends elsewhere does not count as the word's.
   double slowest = 0;
   std::u16string slowestWord;
   for (const auto& w : stems) {
-    const auto start = Clock::now();
-    sink += ApplyDictionary(shipped, w).size();
-    const double t = std::chrono::duration<double>(Clock::now() - start).count();
-    if (t > slowest) {
-      slowest = t;
+    double best = 1e9;
+    for (int k = 0; k < 3; ++k) {
+      const auto start = Clock::now();
+      sink += ApplyDictionary(shipped, w).size();
+      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    if (best > slowest) {
+      slowest = best;
       slowestWord = w;
     }
   }
@@ -124,6 +129,7 @@ int main(int argc, char** argv) {
   std::printf("  with an empty table     %8.2f us a word\n", median(withoutTimes) / n * 1e6);
   std::printf("  cost of the dictionary  %8.2f us a word (%.5f of a millisecond)\n", perWord * 1e6,
               perWord * 1e3);
-  std::printf("  slowest single word     %8.2f us\n", slowest * 1e6);
+  std::printf("  slowest single word     %8.2f us (%s)\n", slowest * 1e6,
+              toUtf8(slowestWord).c_str());
   return 0;
 }

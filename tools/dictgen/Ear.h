@@ -1,6 +1,6 @@
 // What the engine's letter rules make of a word, as the sequence of sounds a listener hears:
 // the names of the units TranscribeWord gives with a voice of single letters only, joined,
-// pauses left out ("kde" -> "kde" with its closure pause dropped, "dítě" -> "ďíťje").
+// pauses left out ("kde" -> "kde" with its closure pause dropped, "dítě" -> "ďiťje").
 #pragma once
 
 #include <string>
