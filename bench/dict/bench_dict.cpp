@@ -3,8 +3,9 @@
 // what the dictionary costs a word (its lookup is a linear scan of the table, token by token).
 // The lookup must stay far below a millisecond a word.
 //
-// usage: bench_dict STEMS.dic DICT.def [REPETITIONS [EXAMPLES]]
-//   EXAMPLES: how many stems that still break each rule to list (default 0).
+// usage: bench_dict STEMS.dic DICT.def [REPETITIONS [EXAMPLES [FORTUNES-FOLDER]]]
+//   EXAMPLES: how many words that still break each rule to list (default 0);
+//   FORTUNES-FOLDER: the same counts over running text, each word as often as it occurs.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -42,11 +43,84 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// What the rules alone and the rules with the dictionary make of a list of words, each word
+// counted `weight` times.
+struct Tally {
+  std::array<double, kRuleCount> before{}, after{};
+  std::array<std::string, kRuleCount> listed;  // examples still wrong with the dictionary
+  std::string spoiledListed;
+  double total = 0, rightBefore = 0, rightAfter = 0, spoiled = 0, softBefore = 0, softAfter = 0;
+};
+
+template <class Words>
+Tally tally(const Words& words, Ear& rules, Ear& withDictionary, std::size_t examples) {
+  Tally t;
+  std::array<std::size_t, kRuleCount> shown{};
+  std::size_t spoiledShown = 0;
+  const auto hasSoft = [](const std::u16string& heard) {
+    return heard.find_first_of(u"ďťň") != std::u16string::npos;
+  };
+  const auto describe = [](const std::u16string& w, const std::u16string& got,
+                           const std::u16string& want) {
+    return " " + toUtf8(w) + " (" + toUtf8(got) + ", not " + toUtf8(want) + ")";
+  };
+  for (const auto& [word, weight] : words) {
+    const double n = static_cast<double>(weight);
+    const std::u16string wanted = rules.Hear(RespellByEar(word));
+    const std::u16string plain = rules.Hear(word);
+    const std::u16string corrected = withDictionary.Hear(word);
+    const bool loan = IsLoanCandidate(word);
+    const RuleFaults b = FindFaults(plain, wanted, loan);
+    const RuleFaults a = FindFaults(corrected, wanted, loan);
+    for (std::size_t r = 0; r < kRuleCount; ++r) {
+      t.before[r] += b[r] * n;
+      t.after[r] += a[r] * n;
+      if (a[r] && shown[r]++ < examples) t.listed[r] += describe(word, corrected, wanted);
+    }
+    t.total += n;
+    t.rightBefore += (plain == wanted) * n;
+    t.rightAfter += (corrected == wanted) * n;
+    const bool spoiled = plain == wanted && corrected != wanted;
+    t.spoiled += spoiled * n;
+    if (spoiled && spoiledShown++ < examples) t.spoiledListed += describe(word, corrected, wanted);
+    t.softBefore += hasSoft(plain) * n;
+    t.softAfter += hasSoft(corrected) * n;
+  }
+  return t;
+}
+
+// One table: counts of words, or (percent) shares of the total.
+void print(const Tally& t, const char* title, bool percent) {
+  const auto cell = [&](double v) {
+    char buf[32];
+    if (percent)
+      std::snprintf(buf, sizeof buf, "%11.2f%%", 100.0 * v / t.total);
+    else
+      std::snprintf(buf, sizeof buf, "%12.0f", v);
+    return std::string(buf);
+  };
+  std::printf("%-28s %12s %12s\n", title, "rules alone", "dictionary");
+  for (std::size_t r = 0; r < kRuleCount; ++r)
+    std::printf("%-28s %s %s\n", RuleName(static_cast<Rule>(r)), cell(t.before[r]).c_str(),
+                cell(t.after[r]).c_str());
+  std::printf("%-28s %s %s\n", "heard as respelt by ear", cell(t.rightBefore).c_str(),
+              cell(t.rightAfter).c_str());
+  std::printf("%-28s %12s %s\n", "right before, wrong after", "", cell(t.spoiled).c_str());
+  std::printf("%-28s %s %s\n", "with soft units", cell(t.softBefore).c_str(),
+              cell(t.softAfter).c_str());
+  for (std::size_t r = 0; r < kRuleCount; ++r)
+    if (!t.listed[r].empty())
+      std::printf("  still %s:%s\n", RuleName(static_cast<Rule>(r)), t.listed[r].c_str());
+  if (!t.spoiledListed.empty()) std::printf("  spoiled:%s\n", t.spoiledListed.c_str());
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: bench_dict STEMS.dic DICT.def [REPETITIONS [EXAMPLES]]\n", stderr);
+    std::fputs("usage: bench_dict STEMS.dic DICT.def [REPETITIONS [EXAMPLES [FORTUNES-FOLDER]]]\n",
+               stderr);
     return 2;
   }
   const int repetitions = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
@@ -56,47 +130,17 @@ int main(int argc, char** argv) {
 
   Ear rules;
   Ear withDictionary(shipped);
-  std::array<std::size_t, kRuleCount> before{}, after{};
-  std::array<std::string, kRuleCount> listed;
-  std::size_t rightBefore = 0, rightAfter = 0, spoiled = 0, softBefore = 0, softAfter = 0;
-  const auto hasSoft = [](const std::u16string& heard) {
-    return heard.find_first_of(u"ďťň") != std::u16string::npos;
-  };
-  for (const auto& stem : stems) {
-    const std::u16string wanted = rules.Hear(RespellByEar(stem));
-    const std::u16string plain = rules.Hear(stem);
-    const std::u16string corrected = withDictionary.Hear(stem);
-    const bool loan = IsLoanCandidate(stem);
-    const RuleFaults b = FindFaults(plain, wanted, loan);
-    const RuleFaults a = FindFaults(corrected, wanted, loan);
-    for (std::size_t r = 0; r < kRuleCount; ++r) {
-      before[r] += b[r];
-      after[r] += a[r];
-      if (a[r] && after[r] <= examples)
-        listed[r] +=
-            " " + toUtf8(stem) + " (" + toUtf8(corrected) + ", not " + toUtf8(wanted) + ")";
-    }
-    rightBefore += plain == wanted;
-    rightAfter += corrected == wanted;
-    spoiled += plain == wanted && corrected != wanted;
-    softBefore += hasSoft(plain);
-    softAfter += hasSoft(corrected);
-  }
-
-  const double n = static_cast<double>(stems.size());
+  std::vector<std::pair<std::u16string, long>> eachStemOnce;
+  for (const auto& stem : stems) eachStemOnce.emplace_back(stem, 1);
   std::printf("Shipped dictionary: %zu entries, over %zu hunspell-cs stems\n\n", shipped.size(),
               stems.size());
-  std::printf("%-28s %12s %12s\n", "stems that break the rule", "rules alone", "dictionary");
-  for (std::size_t r = 0; r < kRuleCount; ++r) {
-    std::printf("%-28s %12zu %12zu\n", RuleName(static_cast<Rule>(r)), before[r], after[r]);
+  print(tally(eachStemOnce, rules, withDictionary, examples), "stems that break the rule", false);
+  if (argc > 5) {
+    const auto running = ReadFortuneWords(argv[5]);
+    const Tally t = tally(running, rules, withDictionary, examples);
+    std::printf("Running text: %.0f words of fortunes-cs\n\n", t.total);
+    print(t, "share of words that break it", true);
   }
-  for (std::size_t r = 0; r < kRuleCount; ++r)
-    if (!listed[r].empty())
-      std::printf("  %s:%s\n", RuleName(static_cast<Rule>(r)), listed[r].c_str());
-  std::printf("%-28s %12zu %12zu\n", "heard as respelt by ear", rightBefore, rightAfter);
-  std::printf("%-28s %12s %12zu\n", "right before, wrong after", "", spoiled);
-  std::printf("%-28s %11.1f%% %11.1f%%\n\n", "stems with soft units", 100.0 * softBefore / n,
-              100.0 * softAfter / n);
 
   // Lookup cost: the same words through the shipped table and through the empty one.
   const DictionaryTable empty{DictionaryEntry{}};
@@ -122,6 +166,7 @@ int main(int argc, char** argv) {
       slowestWord = w;
     }
   }
+  const double n = static_cast<double>(stems.size());
   const double perWord = (median(withTimes) - median(withoutTimes)) / n;
   std::printf("Dictionary lookup, median of %d passes over all stems (checksum %zu):\n",
               repetitions, sink % 1000);
