@@ -81,25 +81,19 @@ std::string FormatDictionary(const std::vector<DictionaryLine>& lines) {
   return text;
 }
 
-std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
-                                               const GeneratorLimits& limits,
-                                               GeneratorReport* report) {
-  // Every distinct word, in a fixed order. Words of one letter have nothing to correct but
-  // are there to be kept from patterns (the ending *z must not turn the preposition z into s).
-  std::set<std::u16string> all(input.stems.begin(), input.stems.end());
-  for (const auto& [word, count] : input.running) all.insert(word);
-  const std::vector<std::u16string> words(all.begin(), all.end());
+namespace {
 
-  Ear rules;
-  std::vector<std::u16string> wanted(words.size()), byRules(words.size());
-  std::map<std::u16string, Candidate> candidateLines;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    wanted[i] = rules.Hear(RespellByEar(words[i]));
-    byRules[i] = rules.Hear(words[i]);
-    if (wanted[i] != byRules[i]) candidatesOf(words[i], rules, byRules[i], candidateLines);
-  }
+// The words, what the ear wants of each and what the rules alone make of it.
+struct WordList {
+  std::vector<std::u16string> words;
+  std::vector<std::u16string> wanted, byRules;
+  std::vector<long> weights;  // 1 + the count in running text
+};
 
-  // Each candidate judged alone over every word it matches.
+// Each candidate judged alone over every word it matches: the words it corrects and those
+// right by the rules that it spoils.
+std::vector<Pattern> judgeCandidates(const std::map<std::u16string, Candidate>& candidateLines,
+                                     const WordList& list, Ear& rules) {
   std::vector<Pattern> candidates;
   std::unordered_map<std::u16string, std::size_t> parts, endings;
   std::set<std::size_t> partLengths, endingLengths;
@@ -112,8 +106,8 @@ std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
     (isPart ? partLengths : endingLengths).insert(bare.size());
     candidates.push_back(std::move(p));
   }
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::u16string& w = words[i];
+  for (std::size_t i = 0; i < list.words.size(); ++i) {
+    const std::u16string& w = list.words[i];
     std::set<std::size_t> matching;
     for (std::size_t len : partLengths)
       for (std::size_t at = 0; at + len <= w.size(); ++at)
@@ -122,22 +116,27 @@ std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
       if (len <= w.size())
         if (auto it = endings.find(w.substr(w.size() - len)); it != endings.end())
           matching.insert(it->second);
-    const auto count = input.running.find(w);
-    const long weight = 1 + (count == input.running.end() ? 0 : count->second);
+    const bool wrongByRules = list.byRules[i] != list.wanted[i];
     for (std::size_t c : matching) {
       Pattern& p = candidates[c];
-      const bool right = rules.Hear(LookupToken(p.table, w)) == wanted[i];
-      if (right && byRules[i] != wanted[i]) {
+      const bool right = rules.Hear(LookupToken(p.table, w)) == list.wanted[i];
+      if (right && wrongByRules) {
         ++p.corrects;
-        p.correctsWeight += weight;
+        p.correctsWeight += list.weights[i];
       }
       // A word of one letter spoilt is kept by a whole-word entry of its own (below).
-      if (!right && byRules[i] == wanted[i] && w.size() > 1) {
+      if (!right && !wrongByRules && w.size() > 1) {
         ++p.spoils;
-        p.spoilsWeight += weight;
+        p.spoilsWeight += list.weights[i];
       }
     }
   }
+  return candidates;
+}
+
+// The candidates worth their place, in the order they are searched.
+std::vector<DictionaryLine> choosePatterns(const std::vector<Pattern>& candidates,
+                                           const GeneratorLimits& limits) {
   const auto good = [&](const Pattern& p) {
     return p.corrects >= limits.patternMinWords &&
            p.spoilsWeight * static_cast<long>(limits.spoilRatio) <= p.correctsWeight;
@@ -155,36 +154,67 @@ std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
     if (a->line.key.size() != b->line.key.size()) return a->line.key.size() > b->line.key.size();
     return a->correctsWeight > b->correctsWeight;
   });
+  std::vector<DictionaryLine> lines;
+  for (const Pattern* p : kept) lines.push_back(p->line);
+  return lines;
+}
 
-  std::vector<DictionaryLine> patterns;
-  for (const Pattern* p : kept) patterns.push_back(p->line);
+}  // namespace
+
+std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
+                                               const GeneratorLimits& limits,
+                                               GeneratorReport* report) {
+  // Every distinct word, in a fixed order. Words of one letter have nothing to correct but
+  // are there to be kept from patterns (the ending *z must not turn the preposition z into s).
+  std::set<std::u16string> all(input.stems.begin(), input.stems.end());
+  for (const auto& [word, count] : input.running) all.insert(word);
+  WordList list;
+  list.words.assign(all.begin(), all.end());
+
+  Ear rules;
+  std::map<std::u16string, Candidate> candidateLines;
+  std::size_t wrongByRules = 0;
+  for (const std::u16string& w : list.words) {
+    list.wanted.push_back(rules.Hear(RespellByEar(w)));
+    list.byRules.push_back(rules.Hear(w));
+    const auto count = input.running.find(w);
+    list.weights.push_back(1 + (count == input.running.end() ? 0 : count->second));
+    if (list.wanted.back() != list.byRules.back()) {
+      ++wrongByRules;
+      candidatesOf(w, rules, list.byRules.back(), candidateLines);
+    }
+  }
+
+  std::vector<DictionaryLine> patterns =
+      choosePatterns(judgeCandidates(candidateLines, list, rules), limits);
+  const std::size_t voicingPatterns = patterns.size();
   for (const LoanLine& l : LoanLines())
     patterns.push_back({std::u16string(l.key), std::u16string(l.replacement)});
 
-  // Frequent words the patterns leave wrong get entries of their own, most frequent first.
+  // Frequent words the patterns leave wrong get entries of their own, most frequent first,
+  // and so does every word of one letter they spoil.
   Ear withPatterns(tableOf(patterns));
   std::vector<std::pair<long, std::u16string>> wholeWords;
   std::size_t wrongWithPatterns = 0;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (withPatterns.Hear(words[i]) == wanted[i]) continue;
+  for (std::size_t i = 0; i < list.words.size(); ++i) {
+    const std::u16string& w = list.words[i];
+    if (withPatterns.Hear(w) == list.wanted[i]) continue;
     ++wrongWithPatterns;
-    const auto it = input.running.find(words[i]);
-    if (it != input.running.end() && it->second >= limits.wholeWordMinCount)
-      wholeWords.emplace_back(-it->second, words[i]);
+    if (list.weights[i] - 1 >= limits.wholeWordMinCount || w.size() == 1)
+      wholeWords.emplace_back(-list.weights[i], w);
   }
   std::sort(wholeWords.begin(), wholeWords.end());
 
   std::vector<DictionaryLine> lines;
-  for (const auto& [negCount, word] : wholeWords) lines.push_back({word, RespellByEar(word)});
+  for (const auto& [negWeight, word] : wholeWords) lines.push_back({word, RespellByEar(word)});
   lines.insert(lines.end(), patterns.begin(), patterns.end());
 
   if (report) {
-    report->words = words.size();
-    report->wrongByRules = 0;
-    for (std::size_t i = 0; i < words.size(); ++i) report->wrongByRules += wanted[i] != byRules[i];
+    report->words = list.words.size();
+    report->wrongByRules = wrongByRules;
     report->wrongWithLines = wrongWithPatterns - wholeWords.size();
     report->wholeWords = wholeWords.size();
-    report->patterns = kept.size();
+    report->patterns = voicingPatterns;
   }
   return lines;
 }

@@ -5,7 +5,8 @@
 // The dictionary is searched in file order and the first matching entry ends the search, so
 // each word gets one correction at most. The file therefore holds, in this order:
 //   1. whole words: frequent words (in running text) that the entries below leave wrong, most
-//      often those where two corrections meet; each replaced by its whole respelling;
+//      often those where two corrections meet, and words of one letter that a pattern would
+//      spoil (b, g); each replaced by its whole respelling, most frequent first;
 //   2. voicing patterns: *endings (final devoicing: *b -> p) and *parts* (a cluster and the
 //      consonant that decides its voicing: *kd* -> gd, *tb* -> db, *bch* -> pch), each derived
 //      from the words it corrects and kept only when it corrects many more words than it
