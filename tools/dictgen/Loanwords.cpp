@@ -21,6 +21,13 @@ const std::vector<LoanLine>& LoanLines() {
       {u"*čtiv*", u"čtiv"},
       {u"*štik*", u"štik"},
       {u"*dostiz*", u"dostiz"},
+      // Native adjectives in -tivý (chtivý, lichotivý, přívětivý, fintivý) and their nouns in
+      // -tivost; borrowed ones end in -tivní (aktivní) instead.
+      {u"*tivý*", u"tivý"},
+      {u"*tivá*", u"tivá"},
+      {u"*tivé*", u"tivé"},
+      {u"*tiví*", u"tiví"},
+      {u"*tivost*", u"tivost"},
       // Loan parts. Beginnings: dis- (diskuse, distribuce, disk), dia- (diagnóza, dialog,
       // diamant), dig- (digitální), dipl- (diplom), dire-, diri- (direktor, dirigent),
       // anti- (antibiotikum).

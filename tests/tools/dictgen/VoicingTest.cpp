@@ -92,6 +92,9 @@ TEST(LoanWords, NativePartsComeBeforeTheLoanParts) {
   EXPECT_TRUE(IsLoanCandidate(u"diktát"));
   EXPECT_TRUE(IsLoanCandidate(u"festival"));  // a loan part listed before the native -stiv-
   EXPECT_FALSE(IsLoanCandidate(u"závistivý"));
+  EXPECT_FALSE(IsLoanCandidate(u"lichotivá"));
+  EXPECT_FALSE(IsLoanCandidate(u"dychtivost"));
+  EXPECT_TRUE(IsLoanCandidate(u"perspektiva"));
   EXPECT_FALSE(IsLoanCandidate(u"protikorupční"));
   EXPECT_FALSE(IsLoanCandidate(u"dům"));
   // Every line is a valid dictionary line.
