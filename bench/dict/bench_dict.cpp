@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,11 @@ int main(int argc, char** argv) {
   }
   const int repetitions = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
   const std::size_t examples = argc > 4 ? static_cast<std::size_t>(std::atoi(argv[4])) : 0;
+  if (!std::filesystem::exists(argv[1]) || !std::filesystem::exists(argv[2])) {
+    std::printf("bench_dict: skipped, %s or %s is missing (hunspell-cs not installed?)\n", argv[1],
+                argv[2]);
+    return 0;
+  }
   const std::vector<std::u16string> stems = ReadHunspellStems(argv[1]);
   const DictionaryTable shipped = LoadDictionary(argv[2]);
 
@@ -135,7 +141,7 @@ int main(int argc, char** argv) {
   std::printf("Shipped dictionary: %zu entries, over %zu hunspell-cs stems\n\n", shipped.size(),
               stems.size());
   print(tally(eachStemOnce, rules, withDictionary, examples), "stems that break the rule", false);
-  if (argc > 5) {
+  if (argc > 5 && std::filesystem::is_directory(argv[5])) {
     const auto running = ReadFortuneWords(argv[5]);
     const Tally t = tally(running, rules, withDictionary, examples);
     std::printf("Running text: %.0f words of fortunes-cs\n\n", t.total);
