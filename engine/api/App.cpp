@@ -374,9 +374,7 @@ Status App::LoadDictionary(const std::string& path) {
 
 Status App::ExpandNumbers(const std::u16string& text, std::u16string& out) {
   return run("ExpandNumbers", {text}, [&](Engine& e, Variant& r) {
-    std::optional<std::u16string> expanded = mluvix::ExpandNumbers(e.frontend.numerals, text);
-    if (!expanded) return Status::error(au::kErrorOverflow, "Overflow: a number above 2147483647");
-    out = std::move(*expanded);
+    out = mluvix::ExpandNumbers(e.frontend.numerals, text);
     r = out;
     return Status::success();
   });

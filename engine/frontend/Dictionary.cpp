@@ -73,6 +73,9 @@ DictionaryTable ParseDictionary(std::string_view bytes) {
 }
 
 std::u16string SearchDictionary(std::u16string_view token, const DictionaryTable& table) {
+  // The token lower-cased once for every *part* entry, not once an entry.
+  std::u16string lowerToken;
+  bool lowered = false;
   for (const DictionaryEntry& e : table) {
     switch (e.Mode) {
       case 0:
@@ -90,8 +93,12 @@ std::u16string SearchDictionary(std::u16string_view token, const DictionaryTable
       case 3:
         // Found ignoring letter case, replaced respecting it: a key that occurs only with
         // different case ends the search with the token unchanged.
-        if (!e.Key.empty() && platform::text::toLower(token).find(platform::text::toLower(e.Key)) !=
-                                  std::u16string::npos) {
+        if (!lowered) {
+          lowerToken = platform::text::toLower(token);
+          lowered = true;
+        }
+        if (!e.Key.empty() &&
+            lowerToken.find(platform::text::toLower(e.Key)) != std::u16string::npos) {
           return replaceAll(token, e.Key, e.Replacement);
         }
         break;

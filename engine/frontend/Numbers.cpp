@@ -3,6 +3,7 @@
 #include "engine/frontend/Numbers.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace mluvix {
 
@@ -13,7 +14,7 @@ bool isDigit(char16_t c) {
 }
 
 // The value of a digit run, or nullopt when it exceeds 2,147,483,647. Leading zeros of any
-// number do not count, so a long run of zeros before a small number still reads.
+// number do not count, so a long run of zeros before a small number still reads as before.
 std::optional<std::int32_t> valueOf(std::u16string_view digits) {
   std::int64_t v = 0;
   for (char16_t c : digits) {
@@ -51,24 +52,24 @@ void BuildNumeralTables(NumeralTables& tables) {
                          u"osumdesát", u"devadesát", u"sto"};
 }
 
-std::optional<std::u16string> SpellNumber(const NumeralTables& tables, std::u16string_view digits) {
+std::u16string SpellNumber(const NumeralTables& tables, std::u16string_view digits) {
   const std::optional<std::int32_t> value = valueOf(digits);
-  if (!value) return std::nullopt;
-  const std::int32_t n = *value;
 
-  if (n >= 10000) {
-    // Groups of three from the right, each read on its own and followed by one space.
+  if (!value || *value >= 10000) {
+    // Groups of three from the right, each read on its own and followed by one space; a run
+    // above 2,147,483,647 reads the same way instead of failing.
     std::u16string out;
     std::size_t first = digits.size() % 3;
     if (first == 0) first = 3;
     for (std::size_t at = 0; at < digits.size(); at = (at == 0 ? first : at + 3)) {
       const std::size_t len = at == 0 ? first : 3;
-      out += *SpellNumber(tables, digits.substr(at, len));  // a group is at most 999
+      out += SpellNumber(tables, digits.substr(at, len));  // a group is at most 999
       out += u' ';
     }
     return out;
   }
 
+  const std::int32_t n = *value;
   std::u16string prefix;
   for (std::size_t k = 0; k < digits.size() && digits[k] == u'0'; ++k) prefix += u"nula";
   if (n == 0) return prefix;
@@ -99,7 +100,7 @@ std::optional<std::u16string> SpellNumber(const NumeralTables& tables, std::u16s
          tensPart(tables, r / 10, r % 10);
 }
 
-std::optional<std::u16string> ExpandNumbers(const NumeralTables& tables, std::u16string_view word) {
+std::u16string ExpandNumbers(const NumeralTables& tables, std::u16string_view word) {
   std::u16string out;
   std::size_t runStart = 0;
   std::size_t runLength = 0;
@@ -111,20 +112,16 @@ std::optional<std::u16string> ExpandNumbers(const NumeralTables& tables, std::u1
       continue;
     }
     if (runLength > 0) {
-      const auto spelt = SpellNumber(tables, word.substr(runStart, runLength));
-      if (!spelt) return std::nullopt;
       out += u' ';
-      out += *spelt;
+      out += SpellNumber(tables, word.substr(runStart, runLength));
       out += u' ';
       runLength = 0;
     }
     out += c;
   }
   if (runLength > 0) {
-    const auto spelt = SpellNumber(tables, word.substr(runStart, runLength));
-    if (!spelt) return std::nullopt;
     out += u' ';
-    out += *spelt;
+    out += SpellNumber(tables, word.substr(runStart, runLength));
   }
   return out;
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +14,9 @@ struct NumeralTables {
 
 void BuildNumeralTables(NumeralTables& tables);
 
-// nullopt when a digit run is greater than 2,147,483,647: the word then fails.
-std::optional<std::u16string> SpellNumber(const NumeralTables& tables, std::u16string_view digits);
-std::optional<std::u16string> ExpandNumbers(const NumeralTables& tables, std::u16string_view word);
+// A run of 10,000 and more, and any run too large for a signed 32-bit value, is read in groups
+// of three digits, so no run of digits is ever lost.
+std::u16string SpellNumber(const NumeralTables& tables, std::u16string_view digits);
+std::u16string ExpandNumbers(const NumeralTables& tables, std::u16string_view word);
 
 }  // namespace mluvix

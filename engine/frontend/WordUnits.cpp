@@ -10,13 +10,12 @@
 namespace mluvix {
 
 std::u16string WordUnitString(Engine& engine, std::u16string_view word, std::int32_t punctClass) {
-  // A failing expansion (a number above 2,147,483,647) or a class that does not fit the
-  // transcription's 16-bit argument leaves the units empty.
+  // A class that does not fit the transcription's 16-bit argument leaves the units empty.
   std::u16string units;
-  if (const auto expanded = ExpandNumbers(engine.frontend.numerals, word);
-      expanded && punctClass >= std::numeric_limits<std::int16_t>::min() &&
+  if (punctClass >= std::numeric_limits<std::int16_t>::min() &&
       punctClass <= std::numeric_limits<std::int16_t>::max()) {
-    units = TranscribeWord(engine, *expanded, static_cast<std::int16_t>(punctClass));
+    units = TranscribeWord(engine, ExpandNumbers(engine.frontend.numerals, word),
+                           static_cast<std::int16_t>(punctClass));
   }
 
   std::int32_t pause = 0;

@@ -10,7 +10,7 @@ namespace mluvix {
 
 struct Engine;
 
-// Reads Tempo and WordSeparation from the engine. A failing number expansion or transcription
+// Reads Tempo and WordSeparation from the engine. A class outside 16 bits or a transcription
 // leaves the units empty (only the pause, if any, remains).
 std::u16string WordUnitString(Engine& engine, std::u16string_view word, std::int32_t punctClass);
 

@@ -3,12 +3,17 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "engine/Engine.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/frontend/Dictionary.h"
 #include "engine/queue/LipsVoice.h"
+#include "engine/startup/DataFolders.h"
+#include "engine/voice/VoiceDatabase.h"
 #include "platform/dialog/Dialog.h"
 
 namespace mluvix {
@@ -41,7 +46,48 @@ void ignoringErrors(F&& step) {
   }
 }
 
+// The files of DictionaryFiles one after another. A missing file adds nothing; a file that
+// fails to load adds nothing either and is reported once, after the others have loaded.
+DictionaryTable loadDictionaries(Engine& engine) {
+  DictionaryTable combined;
+  bool failed = false;
+  for (const std::filesystem::path& file : DictionaryFiles(engine.EnginePath)) {
+    if (!FileExists(file)) continue;
+    try {
+      DictionaryTable table = LoadDictionary(file);
+      std::erase_if(table, [](const DictionaryEntry& e) { return e.Key.empty(); });
+      combined.insert(combined.end(), std::make_move_iterator(table.begin()),
+                      std::make_move_iterator(table.end()));
+    } catch (...) {
+      engine.trace.event("startup", "dictionary failed: " + file.string());
+      failed = true;
+    }
+  }
+  if (combined.empty()) combined.push_back(DictionaryEntry{});  // never matches
+  if (failed) platform::dialog::showMessage("Load Error.", "", platform::dialog::Icon::Error);
+  return combined;
+}
+
 }  // namespace
+
+std::vector<std::filesystem::path> DictionaryFiles(const std::filesystem::path& enginePath) {
+  std::vector<std::filesystem::path> files;
+  if (const auto user = UserConfigFolder(); !user.empty()) files.push_back(user / "dict.def");
+  files.push_back(enginePath / "dict.def");
+  const char* shipped = std::getenv("MLUVIX_SHIPPED_DICTIONARY");
+  if (!shipped || std::strcmp(shipped, "off") != 0)
+    files.push_back(ShippedDataFolder(enginePath) / "dict.def");
+  // One file named twice (an engine folder that is also the user's) is read once, first.
+  std::vector<std::filesystem::path> unique;
+  for (const auto& file : files) {
+    const auto same = [&](const std::filesystem::path& seen) {
+      std::error_code ec;
+      return seen == file || std::filesystem::equivalent(seen, file, ec);
+    };
+    if (std::find_if(unique.begin(), unique.end(), same) == unique.end()) unique.push_back(file);
+  }
+  return unique;
+}
 
 void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
   // The engine starts once per run; a second call while it runs changes nothing.
@@ -57,13 +103,7 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
   engine.GlobalVoice = std::make_unique<LipsVoice>(engine);
   engine.GlobalVoice->SelectVoice(engine.GlobalSettings.VoiceName());
   HookWaveWindow(engine);
-  try {
-    engine.frontend.dictionary = LoadDictionary(engine.EnginePath / "dict.def");
-  } catch (...) {
-    // The engine goes on with the dictionary it had (an empty one at first start).
-    engine.trace.event("startup", "dictionary failed");
-    platform::dialog::showMessage("Load Error.", "", platform::dialog::Icon::Error);
-  }
+  engine.frontend.dictionary = loadDictionaries(engine);
   engine.phase = EnginePhase::Running;
 }
 

@@ -322,7 +322,10 @@ TEST_F(AppTest, EngineToolsForwardToTheSubsystems) {
   auto tools = au::Ref<IEngineTools>::adopt(static_cast<IEngineTools*>(p));
 
   std::u16string out;
-  EXPECT_EQ(tools->ExpandNumbers(u"99999999999", out).code, au::kErrorOverflow);
+  ASSERT_TRUE(tools->ExpandNumbers(u"99999999999", out).ok());
+  EXPECT_EQ(out,
+            u" devadesátdevět devětset devadesátdevět devětset devadesátdevět devětset "
+            u"devadesátdevět ");
   EXPECT_EQ(tools->SelectVoice((folder_ / "nothing").string()).code, au::kErrorFileNotFound);
   EXPECT_EQ(tools->SelectVoice("Nothing").code, au::kErrorFileNotFound);
   EXPECT_EQ(tools->LoadDictionary((folder_ / "none.def").string()).code, au::kErrorFileNotFound);

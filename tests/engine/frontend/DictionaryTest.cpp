@@ -111,5 +111,46 @@ TEST(Dictionary, ApplyWalksTokensAndSeparators) {
   }
 }
 
+// The search as the dictionary's description gives it, entry by entry, each comparison made
+// afresh: the engine's search (which lower-cases the token once) must give the same results.
+std::u16string searchEntryByEntry(std::u16string_view token, const DictionaryTable& table) {
+  for (const DictionaryEntry& e : table) {
+    const std::u16string_view key = e.Key;
+    if (e.Mode == 0 && token == key) return e.Replacement;
+    if (e.Mode == 1 && token.size() >= key.size() && token.substr(token.size() - key.size()) == key)
+      return std::u16string(token.substr(0, token.size() - key.size())) + e.Replacement;
+    if (e.Mode == 2 && token.substr(0, key.size()) == key)
+      return e.Replacement + std::u16string(token.substr(key.size()));
+    if (e.Mode == 3 && !key.empty() &&
+        platform::text::toLower(token).find(platform::text::toLower(key)) != std::u16string::npos) {
+      std::u16string out(token);
+      for (std::size_t at = 0; (at = out.find(key, at)) != std::u16string::npos;
+           at += e.Replacement.size())
+        out.replace(at, key.size(), e.Replacement);
+      return out;
+    }
+  }
+  return {};
+}
+
+TEST(Dictionary, SearchGivesWhatTheEntryByEntryScanGives) {
+  const DictionaryTable shipped = LoadDictionary(MLUVIX_SOURCE_DIR "/engine/data/dict.def");
+  ASSERT_GT(shipped.size(), 50u);
+  // Tokens made from every key, in lower and mixed case, inside other letters and alone.
+  std::vector<std::u16string> tokens = {u"", u"a", u"kde", u"KDE", u"Kde", u"dub", u"obchod"};
+  for (const DictionaryEntry& e : shipped) {
+    for (const std::u16string& t : {e.Key, u"o" + e.Key, e.Key + u"a", u"pře" + e.Key + u"ka"}) {
+      tokens.push_back(t);
+      tokens.push_back(platform::text::toUpper(t));
+      std::u16string mixed = t;
+      if (!mixed.empty()) mixed[0] = platform::text::toUpper(mixed[0]);
+      tokens.push_back(mixed);
+    }
+  }
+  for (const std::u16string& token : tokens)
+    EXPECT_EQ(SearchDictionary(token, shipped), searchEntryByEntry(token, shipped))
+        << toUtf8(token);
+}
+
 }  // namespace
 }  // namespace mluvix

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "platform/text/Text.h"
@@ -10,8 +9,8 @@
 namespace mluvix {
 namespace {
 
-std::string utf8(const std::optional<std::u16string>& s) {
-  return s ? platform::text::toUtf8(*s) : std::string("(fails)");
+std::string utf8(const std::u16string& s) {
+  return platform::text::toUtf8(s);
 }
 
 class Numbers : public ::testing::Test {
@@ -53,8 +52,17 @@ TEST_F(Numbers, SpellNumber) {
       {"010000", "nuladeset nulanulanula "},
       {"1000000", "jedna nulanulanula nulanulanula "},
       {"2147483647", "dva sto čtyřicetsedum čtyřista osumdesáttři šestset čtyřicetsedum "},
-      {"2147483648", "(fails)"},
-      {"99999999999999999999", "(fails)"},
+      // Above the largest signed 32-bit value: groups of three as from 10,000 on, no failure.
+      {"2147483648", "dva sto čtyřicetsedum čtyřista osumdesáttři šestset čtyřicetosum "},
+      {"1234567890123",
+       "jedna dvěstětřicetčtyři pětset šedesátsedum osumset devadesát sto dvacettři "},
+      {"5000000000000", "pět nulanulanula nulanulanula nulanulanula nulanulanula "},
+      {"0002147483648",
+       "nula nulanuladva sto čtyřicetsedum čtyřista osumdesáttři šestset "
+       "čtyřicetosum "},
+      {"99999999999999999999",
+       "devadesátdevět devětset devadesátdevět devětset devadesátdevět devětset devadesátdevět "
+       "devětset devadesátdevět devětset devadesátdevět devětset devadesátdevět "},
       {"00000000000000000001",
        "nulanulanulanulanulanulanulanulanulanulanulanulanulanulanulanulanulanula"
        "nulajedna"},
@@ -72,8 +80,8 @@ TEST_F(Numbers, ExpandNumbers) {
       {"a12b", "a dvanáct b"},
       {"1a2", " jedna a dva"},
       {"100x", " sto  x"},  // the number's own trailing space, then the separator
-      {"x2147483648y", "(fails)"},
-      {"3x2147483648", "(fails)"},
+      {"x2147483648y", "x dva sto čtyřicetsedum čtyřista osumdesáttři šestset čtyřicetosum  y"},
+      {"3x12345678901", " tři x dvanáct třista čtyřicetpět šestset sedumdesátosum devětset jedna "},
       {"Ⅻ١٢", "Ⅻ١٢"},  // only the digits 0 to 9 are numbers
   };
   for (const auto& [word, expected] : cases) {

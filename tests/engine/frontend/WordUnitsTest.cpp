@@ -70,11 +70,13 @@ TEST_F(WordUnits, PauseByClassTempoAndSeparation) {
   }
 }
 
-TEST_F(WordUnits, NumbersAreReadAndTooLargeOnesFail) {
+TEST_F(WordUnits, NumbersAreReadAlsoAboveThirtyTwoBits) {
   EXPECT_EQ(units("2", 0), "-,2,1,0 d,1,0,0 v,1,0,15 a,.95,1,22");
-  EXPECT_EQ(units("2147483648", 0), "");
-  EXPECT_EQ(units("2147483648", 1), " -,70,0");
-  EXPECT_EQ(units("a2147483648", 3, 0, 5), " -,40,0");
+  // Groups of three digits, as for runs of 10,000 and more: the word is no longer lost.
+  const std::string big = units("2147483648", 1);
+  EXPECT_EQ(big.substr(0, 9), "-,2,1,0 d");  // the space before the number, then "dva"
+  EXPECT_EQ(big.substr(big.size() - 7), " -,70,0");
+  EXPECT_GT(big.size(), 200u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/queue/LipsVoice.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/loop/Loop.h"
+#include "platform/text/Text.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace mluvix {
@@ -233,6 +234,98 @@ TEST_F(EngineFolder, SettingsFilesThatMayNotBeWrittenAreLeftAsTheyAre) {
   }
   if (savedHome) setenv("HOME", savedHome->c_str(), 1);
   EXPECT_EQ(readFile(folder_ / "vetra.ini"), "[Voice]\r\nName=Female\r\n");
+}
+
+// An installed layout in a scratch prefix: the engine in lib/, the shipped dictionary in
+// share/mluvix/, the user's in config/mluvix/ (XDG_CONFIG_HOME), and the shipped dictionary on.
+class DictionaryOrder : public EngineFolder {
+ protected:
+  void SetUp() override {
+    EngineFolder::SetUp();
+    lib_ = folder_ / "lib";
+    shipped_ = folder_ / "share" / "mluvix";
+    user_ = folder_ / "config" / "mluvix";
+    for (const auto& f : {lib_, shipped_, user_}) std::filesystem::create_directories(f);
+    saveVariable("XDG_CONFIG_HOME", (folder_ / "config").c_str());
+    saveVariable("MLUVIX_SHIPPED_DICTIONARY", nullptr);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+    EngineFolder::TearDown();
+  }
+  void saveVariable(const std::string& name, const char* value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+      ::setenv(name.c_str(), value, 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+  std::string applied(const char* word) {
+    Engine engine;
+    StartEngine(engine, lib_);
+    const std::string out =
+        platform::text::toUtf8(ApplyDictionary(engine.frontend.dictionary, fromUtf8(word)));
+    ShutdownEngine(engine);
+    return out;
+  }
+  static std::u16string fromUtf8(const char* s) { return platform::text::fromUtf8(s); }
+
+  std::filesystem::path lib_, shipped_, user_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DictionaryOrder, TheUsersEntriesComeFirstThenTheEngineFoldersThenTheShippedOnes) {
+  writeFile(shipped_ / "dict.def", "kde gde\n*b p\ndub dup\nvlak vlag\n");
+  writeFile(lib_ / "dict.def", "vlak vlak\nkde kdeee\r\n");
+  writeFile(user_ / "dict.def", "kde tady\n");
+  const struct {
+    const char* word;
+    const char* expected;
+  } cases[] = {
+      {"kde", "tady"},   // the user's entry wins over both others
+      {"vlak", "vlak"},  // the engine folder's entry wins over the shipped one
+      {"dub", "dup"},    // found in the shipped file only (its *b ending comes first)
+      {"holub", "holup"}, {"ahoj", "ahoj"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(applied(c.word), c.expected) << c.word;
+  EXPECT_TRUE(messages_.empty());
+
+  Engine engine;
+  StartEngine(engine, lib_);
+  EXPECT_EQ(engine.frontend.dictionary.size(), 7u);  // every file's entries, none dropped
+  ShutdownEngine(engine);
+}
+
+TEST_F(DictionaryOrder, MissingFilesAreNoErrorAndTheShippedOneCanBeLeftOut) {
+  writeFile(shipped_ / "dict.def", "kde gde\n");
+  EXPECT_EQ(applied("kde"), "gde");  // neither the user's nor the engine folder's file exists
+  ::setenv("MLUVIX_SHIPPED_DICTIONARY", "off", 1);
+  EXPECT_EQ(applied("kde"), "kde");
+  std::filesystem::remove(shipped_ / "dict.def");
+  ::unsetenv("MLUVIX_SHIPPED_DICTIONARY");
+  Engine engine;
+  StartEngine(engine, lib_);
+  ASSERT_EQ(engine.frontend.dictionary.size(), 1u);  // the one empty entry of no file at all
+  EXPECT_TRUE(engine.frontend.dictionary[0].Key.empty());
+  ShutdownEngine(engine);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(DictionaryOrder, FilesAreNamedInSearchOrderOnce) {
+  EXPECT_EQ(DictionaryFiles(lib_),
+            (std::vector<std::filesystem::path>{user_ / "dict.def", lib_ / "dict.def",
+                                                shipped_ / "dict.def"}));
+  // An engine folder that is the user's own folder too is read once.
+  EXPECT_EQ(DictionaryFiles(user_).size(), 2u);
+  ::setenv("MLUVIX_SHIPPED_DICTIONARY", "off", 1);
+  EXPECT_EQ(DictionaryFiles(lib_),
+            (std::vector<std::filesystem::path>{user_ / "dict.def", lib_ / "dict.def"}));
 }
 
 TEST(EngineLibraryFolder, IsTheFolderOfTheBinaryHoldingTheEngine) {

@@ -10,7 +10,7 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 
 for f in bin/mluvix bin/mluvix-voice lib/mluvix/libmluvix.so lib/mluvix/libmluvix-platform.so \
          share/mluvix/Male.idx share/mluvix/Male.vce share/mluvix/Female.idx \
-         share/mluvix/Female.vce share/automation/classes/ozvik.app; do
+         share/mluvix/Female.vce share/automation/classes/ozvik.app share/mluvix/dict.def; do
   [ -e "$prefix/$f" ] || { echo "missing: $f"; exit 1; }
 done
 if [ "$with_game" = 1 ]; then
@@ -44,4 +44,8 @@ grep -q '^Name=Female' "$prefix/config/mluvix/vetra.ini" || { echo "no user sett
 XDG_DATA_HOME="$prefix/home" "$prefix/bin/mluvix" register > /dev/null
 grep -qx "Library=$prefix/lib/mluvix/libmluvix.so" "$prefix/home/automation/classes/ozvik.app" ||
   { echo "register did not name the installed engine"; exit 1; }
+# ... and it reads the installed dictionary in share/mluvix (kde is spoken with g).
+units=$(env -u MLUVIX_SHIPPED_DICTIONARY XDG_DATA_HOME="$prefix/home" XDG_DATA_DIRS="$prefix/none" \
+  "$prefix/bin/mluvix" units kde)
+[[ "$units" == "|g,"* ]] || { echo "the installed dictionary did not apply: $units"; exit 1; }
 echo "installed layout works"

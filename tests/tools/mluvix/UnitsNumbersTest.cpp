@@ -49,7 +49,8 @@ TEST_F(UnitsVerb, Numbers) {
       {"numbers a12b", 0, "|a dvanáct b|\n"},
       {"numbers 100", 0, "| sto |\n"},
       {"numbers ahoj", 0, "|ahoj|\n"},
-      {"numbers 2147483648", 1, ""},
+      {"numbers 2147483648", 0,
+       "| dva sto čtyřicetsedum čtyřista osumdesáttři šestset čtyřicetosum |\n"},
       {"numbers", 2, ""},
   };
   for (const auto& c : cases) {
@@ -72,7 +73,6 @@ TEST_F(UnitsVerb, WordsClassesTempoVoiceAndDictionary) {
       {"units" + voice + " --class 1 máma a", 0,
        "|ma,.5,2,0 ma,.25,11,12 -,70,0|\n|a,.99,11,6 -,70,0|\n"},
       {"units" + voice + " --class 3 --tempo 10 máma", 0, "|ma,.5,2,0 ma,.25,3,4 -,20,0|\n"},
-      {"units" + letters + " --class 1 2147483648", 0, "| -,70,0|\n"},
       {"units" + letters + " kde", 0, "|k,1,1,0 -,10,0 d,1,0,0 e,.97,1,20|\n"},
       {"units" + letters + dict + " pes", 0, "|m,1,0,0 a,.98,2,8 m,.5,0,15 ně,.25,0,15|\n"},
       {"units" + letters, 2, ""},
@@ -86,6 +86,21 @@ TEST_F(UnitsVerb, WordsClassesTempoVoiceAndDictionary) {
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
     EXPECT_EQ(r.output, c.out) << c.args;
   }
+}
+
+TEST_F(UnitsVerb, NumbersAboveThirtyTwoBitsAreSpokenInGroups) {
+  // 2,000,000,000,000: "dva" and four groups of three zeros, each group followed by a pause.
+  const auto r = mluvix("units --voice " + empty_ + " --class 1 2000000000000");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output.rfind("|-,2,1,0 d,1,0,0 v,1,0,1 a,", 0), 0u) << r.output;
+  EXPECT_TRUE(r.output.ends_with(" -,70,0|\n")) << r.output;
+  std::size_t groupPauses = 0;
+  for (std::size_t at = 0; (at = r.output.find(" -,2,1,", at)) != std::string::npos; ++at)
+    ++groupPauses;
+  EXPECT_EQ(groupPauses, 5u) << r.output;
+  std::size_t zeros = 0;
+  for (std::size_t at = 0; (at = r.output.find(" n,1,0,", at)) != std::string::npos; ++at) ++zeros;
+  EXPECT_EQ(zeros, 12u) << r.output;
 }
 
 TEST_F(UnitsVerb, TextGivesEveryCutWordWithItsClass) {

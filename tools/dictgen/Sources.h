@@ -1,0 +1,24 @@
+// The word lists the dictionary is made from: the stems of a hunspell dictionary (hunspell-cs:
+// /usr/share/hunspell/cs_CZ.dic) and the words of running Czech text with their counts
+// (fortunes-cs: /usr/share/games/fortunes/cs).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mluvix::dictgen {
+
+// Every stem of a .dic file (first line is the count; "/flags" cut off), lower-cased, of
+// Czech and Slovak letters only, sorted and without repeats. Throws when the file cannot be read.
+std::vector<std::u16string> ReadHunspellStems(const std::filesystem::path& dicFile);
+
+// Every word of the fortune files in the folder (the text files; index files *.dat, links
+// and Slovak files *-sk left out), lower-cased, with how often it occurs.
+std::map<std::u16string, long> ReadFortuneWords(const std::filesystem::path& folder);
+
+// True for a word made only of the letters of Czech and Slovak, at least one.
+bool IsCzechWord(std::u16string_view word);
+
+}  // namespace mluvix::dictgen

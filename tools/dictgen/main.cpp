@@ -1,0 +1,57 @@
+// mluvix-dictgen: writes the shipped pronunciation dictionary from hunspell-cs stems and the
+// words of fortunes-cs.
+//
+//   mluvix-dictgen [--hunspell FILE.dic] [--fortunes FOLDER] [-o dict.def]
+//
+// Without -o the dictionary goes to standard output; a summary goes to standard error. The
+// output depends on the inputs only: the same lists always give the same file.
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+
+#include "tools/dictgen/Generator.h"
+#include "tools/dictgen/Sources.h"
+
+int main(int argc, char** argv) {
+  std::string hunspell = "/usr/share/hunspell/cs_CZ.dic";
+  std::string fortunes = "/usr/share/games/fortunes/cs";
+  std::string output;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--hunspell" && i + 1 < argc) {
+      hunspell = argv[++i];
+    } else if (a == "--fortunes" && i + 1 < argc) {
+      fortunes = argv[++i];
+    } else if (a == "-o" && i + 1 < argc) {
+      output = argv[++i];
+    } else {
+      std::fputs("usage: mluvix-dictgen [--hunspell FILE.dic] [--fortunes FOLDER] [-o dict.def]\n",
+                 stderr);
+      return 2;
+    }
+  }
+  try {
+    using namespace mluvix::dictgen;
+    GeneratorInput input{ReadHunspellStems(hunspell), ReadFortuneWords(fortunes)};
+    GeneratorReport report;
+    const std::string text = FormatDictionary(GenerateDictionary(input, {}, &report));
+    if (output.empty()) {
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    } else {
+      std::ofstream out(output, std::ios::binary | std::ios::trunc);
+      out << text;
+      out.close();
+      if (!out) throw std::runtime_error("cannot write " + output);
+    }
+    std::fprintf(stderr,
+                 "mluvix-dictgen: %zu words, %zu read wrong by the rules, %zu still wrong; "
+                 "%zu whole words, %zu voicing patterns\n",
+                 report.words, report.wrongByRules, report.wrongWithLines, report.wholeWords,
+                 report.patterns);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mluvix-dictgen: %s\n", e.what());
+    return 1;
+  }
+}
