@@ -1,9 +1,11 @@
 #include "engine/synth/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "engine/Engine.h"
 #include "engine/frontend/Transcribe.h"
@@ -60,24 +62,6 @@ bool makeZeros(SampleSeq& s, std::int64_t n) {
   return true;
 }
 
-// Appending b (length m) to a (length n): b's elements 0 .. m land at n .. n + m, so a's spare
-// is overwritten by b's first sample.
-bool appendSeq(SampleSeq& a, const SampleSeq& b) {
-  if (b.empty()) return true;
-  const std::int64_t n = lengthOf(a);
-  if (n + lengthOf(b) > kMaxRenderedSamples) return false;
-  a.resize(static_cast<std::size_t>(n));
-  a.insert(a.end(), b.begin(), b.end());
-  return true;
-}
-
-// Y(pos) := to16(Y(pos) + w * s): dropped outside Y, skipped when it does not fit.
-void addWeighted(SampleSeq& y, std::int64_t pos, double w, std::int16_t s) {
-  if (!inRange(y, pos)) return;
-  auto& target = y[static_cast<std::size_t>(pos)];
-  if (auto v = to16(target + w * s)) target = *v;
-}
-
 // --- Parsing ---------------------------------------------------------------------------------
 
 // The leading number of a token field: leading tabs skipped, an optional sign, digits, an
@@ -127,21 +111,71 @@ void parseToken(std::u16string_view token, UnitToken& record) {
   }
 }
 
+// --- Unit samples read in place, segments, and the arithmetic of the hot loops ---------------
+
+// A unit's samples in the voice store. Element nS (the spare) and every element outside read 0.
+using UnitView = std::span<const std::int16_t>;
+
+std::int16_t sampleAt(UnitView s, std::int64_t t) {
+  return t >= 0 && t < static_cast<std::int64_t>(s.size()) ? s[static_cast<std::size_t>(t)]
+                                                           : std::int16_t{0};
+}
+
+// A unit's segment Y of length `length`: data[0 .. length], the last element its spare. It
+// points into the grain buffer or into a sequence that RenderUnit owns.
+struct Segment {
+  const std::int16_t* data = nullptr;
+  std::int64_t length = 0;
+};
+
+Segment viewOf(const SampleSeq& s) {
+  return Segment{s.data(), lengthOf(s)};
+}
+
+std::int16_t readAt(const Segment& y, std::int64_t i) {
+  return i >= 0 && i <= y.length ? y.data[i] : std::int16_t{0};
+}
+
+// x to the nearest integer, halves to even: the same value as roundHalfEven for |x| < 2^51.
+// Adding 1.5 * 2^52 leaves no bits for a fraction, so the addition rounds in the default mode
+// (to nearest, halves to even) and the subtraction is exact. Relies on IEEE doubles evaluated
+// as written (no -ffast-math).
+inline double roundedToEven(double x) {
+  constexpr double kShift = 6755399441055744.0;
+  return (x + kShift) - kShift;
+}
+
+inline bool fits16(double r) {
+  return r >= -32768.0 && r <= 32767.0;
+}
+
 // --- The three ways of making a unit's segment Y ---------------------------------------------
+
+// Appending a unit's samples and their spare 0 (length m) to y (length n): they land at
+// n .. n + m, so y's spare is overwritten by the unit's first sample.
+bool appendUnitSamples(SampleSeq& y, UnitView s) {
+  const std::int64_t n = lengthOf(y);
+  if (n + static_cast<std::int64_t>(s.size()) > kMaxRenderedSamples) return false;
+  y.resize(static_cast<std::size_t>(n));
+  y.insert(y.end(), s.begin(), s.end());
+  y.push_back(0);
+  return true;
+}
 
 // Repetition of a unit without pitch marks. Returns false when the unit has no samples: then
 // nothing is joined or appended.
-bool plainPath(const SampleSeq& s, double factor, SampleSeq& y) {
-  const std::int64_t nS = lengthOf(s);
+bool plainPath(UnitView s, double factor, SampleSeq& y) {
+  const auto nS = static_cast<std::int64_t>(s.size());
   if (nS == 0) return false;
   const double whole = std::trunc(std::fabs(factor));
   const double frac = factor - std::floor(factor);
   if (whole * static_cast<double>(nS) <= static_cast<double>(kMaxRenderedSamples)) {
     const auto copies = static_cast<std::int64_t>(whole);
-    for (std::int64_t c = 0; c < copies; ++c) appendSeq(y, s);
+    y.reserve(static_cast<std::size_t>((copies + 1) * nS + 1));
+    for (std::int64_t c = 0; c < copies; ++c) appendUnitSamples(y, s);
   }
   if (frac > 0) {
-    appendSeq(y, s);
+    appendUnitSamples(y, s);
     std::int16_t cutLength = 0;  // keeps 0 when the length does not fit 16 bits
     if (auto l = to16(whole * static_cast<double>(nS) + frac * static_cast<double>(nS))) {
       cutLength = *l;
@@ -160,12 +194,12 @@ bool plainPath(const SampleSeq& s, double factor, SampleSeq& y) {
 }
 
 // State 12: the unit ends at its second mark, faded out between the first and the second.
-void cutPath(const SampleSeq& s, const SampleSeq& z, SampleSeq& y) {
+void cutPath(UnitView s, const SampleSeq& z, SampleSeq& y) {
   const std::int32_t z0 = readAt(z, 0);
   const std::int32_t z1 = readAt(z, 1);
   makeZeros(y, z1);
   for (std::int64_t t = 0; t < z0; ++t) {
-    if (inRange(y, t)) y[static_cast<std::size_t>(t)] = readAt(s, t);
+    if (inRange(y, t)) y[static_cast<std::size_t>(t)] = sampleAt(s, t);
   }
   const std::int32_t n = z1 - z0;
   double w = 0;  // kept when n is 0 (the weight's division fails)
@@ -173,15 +207,50 @@ void cutPath(const SampleSeq& s, const SampleSeq& z, SampleSeq& y) {
     if (n != 0) w = 1 - (0.46 * std::cos(2 * kPi * (n - i) / (2.0 * n)) + 0.54);
     const std::int64_t idx = std::int64_t{z0} + i;
     if (!inRange(y, idx)) continue;
-    if (auto v = to16(w * readAt(s, idx))) y[static_cast<std::size_t>(idx)] = *v;
+    if (auto v = to16(w * sampleAt(s, idx))) y[static_cast<std::size_t>(idx)] = *v;
   }
 }
 
+// The weight of sample u of a grain of length len > 0: for a unit's first grain a half Hann
+// falling from 1 to 0, for the others a Hann over two periods.
+double windowWeight(bool firstGrain, std::int64_t len, std::int64_t u) {
+  if (firstGrain)
+    return 1 - (0.5 * std::cos(2 * kPi * static_cast<double>(len - u) /
+                               (2.0 * static_cast<double>(len))) +
+                0.5);
+  return 1 - (0.5 * std::cos(2 * kPi * static_cast<double>(u) / static_cast<double>(len)) + 0.5);
+}
+
+// Grains up to this length (two periods of a 20 Hz voice) take their weights from a table
+// filled on first use; longer ones, which only a damaged voice has, compute them per sample.
+constexpr std::int64_t kTabledGrainLength = 2205;
+
+// The weights 0 .. len of a grain of length len > 0, or null when len is not tabled.
+const double* windowTable(RendererState& r, bool firstGrain, std::int64_t len) {
+  if (len > kTabledGrainLength) return nullptr;
+  auto& byLength = r.windows[firstGrain ? 0 : 1];
+  const auto at = static_cast<std::size_t>(len);
+  if (byLength.size() <= at) byLength.resize(at + 1);
+  std::vector<double>& weights = byLength[at];
+  if (weights.empty()) {
+    weights.resize(at + 1);
+    for (std::int64_t u = 0; u <= len; ++u)
+      weights[static_cast<std::size_t>(u)] = windowWeight(firstGrain, len, u);
+  }
+  return weights.data();
+}
+
 // PSOLA. Returns true when the unit is to be rendered by the plain path instead (factor -1).
-// z may have its split mark made positive; x receives the synthesis marks.
-bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& z, SampleSeq& y,
+// z may have its split mark made positive; x receives the synthesis marks; y is left pointing
+// into the renderer's grain buffer.
+//
+// The grain buffer is not cleared per unit: `clean` tracks how far this unit has written it,
+// and everything beyond counts as the zeros the segment starts with, written only when a grain
+// or the final length reaches it. Samples a grain would take from outside the unit or put
+// outside the segment (both no-ops) are clipped off before the loop.
+bool psolaPath(Engine& engine, UnitToken& token, UnitView s, SampleSeq& z, Segment& y,
                std::vector<std::int32_t>& x) {
-  const std::int64_t nS = lengthOf(s);
+  const auto nS = static_cast<std::int64_t>(s.size());
   const std::int32_t m = upperBound(z);
 
   // The split mark is the first negative entry (the spare included); only that one is made
@@ -213,9 +282,19 @@ bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& 
   if (auto p = to32(f * (m - 1))) periods = *p;
   if (auto t = to32(f * static_cast<double>(tail0))) tail = *t;
 
-  // A unit over five minutes gets no grain buffer: its grains are then dropped like any write
+  // The segment has 2 * nS + 1 elements; a unit over five minutes gets no grain buffer (just
+  // the one element of an empty segment), and its grains are then dropped like any write
   // outside the segment.
-  makeZeros(y, 2 * nS);
+  const std::int64_t ySize = 2 * nS > kMaxRenderedSamples ? 1 : 2 * nS + 1;
+  std::vector<std::int16_t>& buf = engine.renderer.grains;
+  if (static_cast<std::int64_t>(buf.size()) < ySize) buf.resize(static_cast<std::size_t>(ySize));
+  std::int64_t clean = 0;
+  // Positions clean .. upto receive their zeros.
+  auto reach = [&](std::int64_t upto) {
+    if (upto < clean) return;
+    std::fill(buf.begin() + clean, buf.begin() + upto + 1, std::int16_t{0});
+    clean = upto + 1;
+  };
 
   const std::int32_t state = token.state;
   const double pitchDown = engine.voiceParams.PITCHDN_SHIFT_TARGET;
@@ -228,7 +307,8 @@ bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& 
   std::int16_t d = 0;
   std::int64_t pos = 0;
   std::int64_t splitPos = 0;
-  double w = 0;  // kept across a grain whose window length is 0
+  double w = 0;  // the weight last computed: serves a grain whose window length is 0
+  bool stopped = false;
 
   for (int k = 0; k < kMaxGrains; ++k) {
     // Pitch ramp over the expected number of periods.
@@ -245,9 +325,12 @@ bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& 
     std::int64_t start = 0;
     if (i == 0) {
       start = readAt(z, 0);
-      for (std::int64_t t = 0; t < start; ++t) {
-        if (inRange(y, t)) y[static_cast<std::size_t>(t)] = readAt(s, t);
-      }
+      // The samples before the first mark are copied unchanged.
+      const std::int64_t copied = std::clamp<std::int64_t>(start, 0, ySize);
+      const std::int64_t fromUnit = std::min(copied, nS);
+      std::copy_n(s.begin(), fromUnit, buf.begin());
+      std::fill(buf.begin() + fromUnit, buf.begin() + copied, std::int16_t{0});
+      clean = std::max(clean, copied);
       pos = start;
     } else {
       if (auto v = to16(static_cast<double>(pitchSum + shift))) d = *v;
@@ -257,28 +340,36 @@ bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& 
 
     const std::int64_t end = std::int64_t{readAt(z, i + 1)} - 1;
     const std::int64_t len = end - start;
-    const std::int64_t markAt = readAt(z, i);
-    for (std::int64_t t = start; t <= end; ++t) {
-      const std::int64_t u = t - start;
-      if (len != 0) {
-        if (i == 0)
-          w = 1 - (0.5 * std::cos(2 * kPi * static_cast<double>(len - u) /
-                                  (2.0 * static_cast<double>(len))) +
-                   0.5);
-        else
-          w = 1 -
-              (0.5 * std::cos(2 * kPi * static_cast<double>(u) / static_cast<double>(len)) + 0.5);
+    if (len >= 0) {
+      const std::int64_t markAt = readAt(z, i);
+      if (markAt >= start && markAt <= end) {
+        const std::int64_t at = pos + (markAt - start);
+        x.push_back(static_cast<std::int32_t>(at));
+        if (i == j) splitPos = at;
       }
-      if (t == markAt) {
-        x.push_back(static_cast<std::int32_t>(pos));
-        if (i == j) splitPos = pos;
+
+      // Sample t of the unit lands at t + offset of the segment.
+      const std::int64_t offset = pos - start;
+      const std::int64_t tFirst = std::max({start, std::int64_t{0}, -offset});
+      const std::int64_t tLast = std::min({end, nS - 1, ySize - 1 - offset});
+      const double* table = len == 0 ? nullptr : windowTable(engine.renderer, i == 0, len);
+      if (tFirst <= tLast) {
+        reach(tLast + offset);
+        std::int16_t* target = buf.data() + (tFirst + offset);
+        for (std::int64_t t = tFirst; t <= tLast; ++t, ++target) {
+          const double weight = len == 0 ? w
+                                : table  ? table[t - start]
+                                         : windowWeight(i == 0, len, t - start);
+          const double r = roundedToEven(*target + weight * s[static_cast<std::size_t>(t)]);
+          if (fits16(r)) *target = static_cast<std::int16_t>(r);
+        }
       }
-      addWeighted(y, pos, w, readAt(s, t));
-      ++pos;
+      if (len != 0) w = table ? table[len] : windowWeight(i == 0, len, len);
+      pos += len + 1;
     }
 
     if (i > j + 1 && pos > tail + splitPos) {
-      setLength(y, pos);
+      stopped = true;
       break;
     }
 
@@ -296,14 +387,24 @@ bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& 
       }
     }
   }
+
+  // Cut to the end of the last grain; a cut that fails (negative, or growth past the limit)
+  // keeps the whole segment.
+  std::int64_t length = ySize - 1;
+  if (stopped && pos >= 0 && !(pos > length && pos > kMaxRenderedSamples)) length = pos;
+  if (static_cast<std::int64_t>(buf.size()) < length + 1)
+    buf.resize(static_cast<std::size_t>(length) + 1);
+  reach(length);
+  y = Segment{buf.data(), length};
   return false;
 }
 
 // --- Join, fade and append -------------------------------------------------------------------
 
 // Pitch-synchronous join: WordBuffer is cut back to the previous unit's last synthesis mark and
-// crossfaded with the new unit, aligned on the new unit's third synthesis mark.
-void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, SampleSeq& y,
+// crossfaded with the new unit, aligned on the new unit's third synthesis mark. owned receives
+// the segment when it has to be rebuilt rather than shortened in place.
+void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, Segment& y, SampleSeq& owned,
               std::vector<std::int32_t>& x) {
   if (state == 1 || state == 2) return;
   SampleSeq& wb = engine.renderer.WordBuffer;
@@ -330,14 +431,20 @@ void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, SampleSeq&
       wb[static_cast<std::size_t>(idx)] = *v;
   }
 
-  // Y := Y(offset ...): a negative remaining length fails and leaves Y whole.
+  // Y := Y(offset ...): a negative remaining length, or one past the limit, fails and leaves
+  // Y whole. A positive offset drops the head in place; a negative one prefixes zeros.
   if (offset != 0) {
-    const std::int64_t remaining = lengthOf(y) - offset;
-    SampleSeq rest;
-    if (makeZeros(rest, remaining)) {
-      for (std::int64_t k = 0; k <= remaining; ++k)
-        rest[static_cast<std::size_t>(k)] = readAt(y, offset + k);
-      y = std::move(rest);
+    const std::int64_t remaining = y.length - offset;
+    if (remaining >= 0 && remaining <= kMaxRenderedSamples) {
+      if (offset > 0) {
+        y = Segment{y.data + offset, remaining};
+      } else {
+        SampleSeq rest(static_cast<std::size_t>(remaining) + 1);
+        for (std::int64_t k = 0; k <= remaining; ++k)
+          rest[static_cast<std::size_t>(k)] = readAt(y, offset + k);
+        owned = std::move(rest);
+        y = viewOf(owned);
+      }
     }
   }
   if (x.size() >= 4) {
@@ -348,13 +455,83 @@ void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, SampleSeq&
   }
 }
 
+// Sample k of a segment of length n shaped by its state code (1, 2 and 3 shape the unit's
+// ends; other states leave it as it is).
+std::int16_t shapedSample(std::int32_t state, std::int64_t k, std::int64_t n, std::int16_t v,
+                          const std::array<double, 31>& envelope) {
+  const double kn = static_cast<double>(k);
+  const double nn = static_cast<double>(n);
+  std::int16_t p = 0;  // kept when n is 0
+  if (n != 0) {
+    if (auto pp = to16(kn / nn * 100)) p = *pp;
+  }
+  switch (state) {
+    case 1:
+      if (n != 0) {
+        if (auto e = to16(kn / nn * 30); e && *e >= 0 && *e <= 30)
+          if (auto vv = to16(v * envelope[static_cast<std::size_t>(*e)])) v = *vv;
+      }
+      break;
+    case 2:
+      if (p < 20)
+        if (auto vv = to16(static_cast<double>(v) * p / 20)) v = *vv;
+      break;
+    case 3:
+      if (p > 80)
+        if (auto vv = to16(static_cast<double>(v) * (100 - p) / 20)) v = *vv;
+      break;
+    default:
+      break;
+  }
+  return v;
+}
+
+// The samples k in [first, last) that shapedSample leaves as they are. The percentage
+// to16(k / n * 100) and the envelope index to16(k / n * 30) never decrease with k (each step is
+// a correctly rounded, monotonic operation), so the band's ends are found by bisection and the
+// division is made only for the samples outside it.
+struct UnshapedBand {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+
+UnshapedBand unshapedBand(std::int32_t state, std::int64_t n,
+                          const std::array<double, 31>& envelope) {
+  if (state != 1 && state != 2 && state != 3) return {0, n + 1};
+  if (n == 0) return {};
+  const double nn = static_cast<double>(n);
+  // The first k in 0 .. n + 1 whose rounded k / n * scale is at least threshold.
+  auto firstReaching = [&](double scale, std::int16_t threshold) {
+    std::int64_t lo = 0;
+    std::int64_t hi = n + 1;
+    while (lo < hi) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      if (to16(static_cast<double>(mid) / nn * scale).value_or(0) >= threshold)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  };
+  if (state == 2) return {firstReaching(100, 20), n + 1};
+  if (state == 3) return {0, firstReaching(100, 81)};
+  // State 1: the run of envelope entries that are exactly 1.
+  std::int16_t from = 0;
+  while (from <= 30 && envelope[static_cast<std::size_t>(from)] != 1.0) ++from;
+  std::int16_t to = from;
+  while (to <= 30 && envelope[static_cast<std::size_t>(to)] == 1.0) ++to;
+  if (from > 30) return {};
+  return {firstReaching(30, from), to > 30 ? n + 1 : firstReaching(30, to)};
+}
+
 // Amplitude shaping by state, Volume, and the new PrevUnitMarks.
-void appendUnit(Engine& engine, std::int32_t state, const SampleSeq& y,
+void appendUnit(Engine& engine, std::int32_t state, const Segment& y,
                 const std::vector<std::int32_t>& x) {
   SampleSeq& wb = engine.renderer.WordBuffer;
   const std::int64_t base = lengthOf(wb);
-  const std::int64_t n = lengthOf(y);
-  setLength(wb, base + n);  // on failure only the spare at base is written below
+  const std::int64_t n = y.length;
+  // When WordBuffer cannot grow, only the spare at base is written.
+  const bool grows = !(n > 0 && base + n > kMaxRenderedSamples);
 
   std::vector<std::int32_t>& prev = engine.renderer.PrevUnitMarks;
   prev.assign(1, 0);
@@ -363,35 +540,27 @@ void appendUnit(Engine& engine, std::int32_t state, const SampleSeq& y,
   }
 
   const auto& envelope = engine.renderer.EnvelopeTable;
+  const UnshapedBand band = unshapedBand(state, n, envelope);
+  const bool fullVolume = engine.queue.Volume == 10;
+  if (grows && fullVolume && band.first == 0 && band.last == n + 1) {
+    // Nothing to shape: the segment is copied as it is.
+    wb.resize(static_cast<std::size_t>(base));
+    wb.insert(wb.end(), y.data, y.data + n + 1);
+    return;
+  }
+
+  if (grows) setLength(wb, base + n);
+  const std::int64_t count = grows ? n + 1 : 1;
   const double volume = engine.queue.Volume / 10.0;
-  std::int16_t p = 0;  // kept when n is 0
-  for (std::int64_t k = 0; k <= n; ++k) {
-    if (!inRange(wb, base + k)) break;  // every later write would be dropped as well
-    std::int16_t v = readAt(y, k);
-    const double kn = static_cast<double>(k);
-    const double nn = static_cast<double>(n);
-    if (n != 0) {
-      if (auto pp = to16(kn / nn * 100)) p = *pp;
+  for (std::int64_t k = 0; k < count; ++k) {
+    std::int16_t v = y.data[k];
+    if (k < band.first || k >= band.last) v = shapedSample(state, k, n, v, envelope);
+    auto& target = wb[static_cast<std::size_t>(base + k)];
+    if (fullVolume) {
+      target = v;  // 1.0 * v is v
+    } else if (const double r = roundedToEven(volume * v); fits16(r)) {
+      target = static_cast<std::int16_t>(r);
     }
-    switch (state) {
-      case 1:
-        if (n != 0) {
-          if (auto e = to16(kn / nn * 30); e && *e >= 0 && *e <= 30)
-            if (auto vv = to16(v * envelope[static_cast<std::size_t>(*e)])) v = *vv;
-        }
-        break;
-      case 2:
-        if (p < 20)
-          if (auto vv = to16(static_cast<double>(v) * p / 20)) v = *vv;
-        break;
-      case 3:
-        if (p > 80)
-          if (auto vv = to16(static_cast<double>(v) * (100 - p) / 20)) v = *vv;
-        break;
-      default:
-        break;
-    }
-    if (auto out = to16(volume * v)) wb[static_cast<std::size_t>(base + k)] = *out;
   }
 }
 
@@ -415,26 +584,35 @@ void InitRenderer(Engine& engine) {
 void RenderUnit(Engine& engine, UnitToken& token) {
   if (engine.queue.StopFlag) return;
 
-  SampleSeq s;     // a unit the voice lacks leaves no samples
-  SampleSeq z{0};  // and no marks
-  GetUnitSamples(engine.voice, token.name, s);
-  GetUnitSamples(engine.voice, u"!" + token.name, z);
-  if (z.empty()) z.assign(1, 0);
+  // A unit the voice lacks has no samples and no marks (the mark list is the single 0).
+  const UnitView s = UnitSamples(engine.voice, token.name);
+  const UnitView marks = UnitSamples(engine.voice, u"!" + token.name);
+  SampleSeq z(marks.size() + 1, 0);
+  std::copy(marks.begin(), marks.end(), z.begin());
   const std::int32_t m = upperBound(z);
 
-  SampleSeq y{0};
+  SampleSeq owned{0};  // the segment of the plain and cut paths, or a rebuilt one
+  Segment y = viewOf(owned);
   std::vector<std::int32_t> x{0};
   bool plain = false;
-  if (m == 0)
+  if (m == 0) {
     plain = true;
-  else if (token.state == 12)
-    cutPath(s, z, y);
-  else
+  } else if (token.state == 12) {
+    cutPath(s, z, owned);
+    y = viewOf(owned);
+  } else {
     plain = psolaPath(engine, token, s, z, y, x);
-  if (plain && !plainPath(s, token.factor, y)) return;
+  }
+  if (plain) {
+    if (!plainPath(s, token.factor, owned)) return;
+    y = viewOf(owned);
+  }
 
-  joinUnit(engine, token.state, z, y, x);
-  if (token.state == 11) y = SmoothFadeOut(y);
+  joinUnit(engine, token.state, z, y, owned, x);
+  if (token.state == 11) {
+    owned = SmoothFadeOut(SampleSeq(y.data, y.data + y.length + 1));
+    y = viewOf(owned);
+  }
   appendUnit(engine, token.state, y, x);
 }
 

@@ -129,21 +129,29 @@ bool UnitExists(const VoiceDatabase& db, std::u16string_view name) {
   return FindUnit(db, name) != nullptr;
 }
 
-void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq& dest) {
+std::span<const std::int16_t> UnitSamples(const VoiceDatabase& db, std::u16string_view name) {
+  // The built-in silence: 50 samples of 0.
+  static constexpr std::int16_t kSilence[50] = {};
   const UnitRecord* unit = FindUnit(db, name);
   if (unit == nullptr) {
-    if (name == u"-") dest.assign(51, 0);
-    return;
+    if (name == u"-") return kSilence;
+    return {};
   }
   // Clip Start .. Start + Count - 1 to the store, in 64 bits so that no sum overflows.
   const std::int64_t storeSize = static_cast<std::int64_t>(db.SampleStore.size());
   const std::int64_t first = std::clamp<std::int64_t>(unit->Start, 0, storeSize);
   const std::int64_t last =
       std::clamp<std::int64_t>(std::int64_t{unit->Start} + unit->Count, 0, storeSize);
-  const std::size_t count = last > first ? static_cast<std::size_t>(last - first) : 0;
-  dest.resize(count + 1);
-  std::copy_n(db.SampleStore.begin() + first, count, dest.begin());
-  dest[count] = 0;
+  if (last <= first) return std::span<const std::int16_t>(db.SampleStore.data(), 0);
+  return std::span<const std::int16_t>(db.SampleStore.data() + first,
+                                       static_cast<std::size_t>(last - first));
+}
+
+void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq& dest) {
+  if (FindUnit(db, name) == nullptr && name != u"-") return;
+  const auto samples = UnitSamples(db, name);
+  dest.assign(samples.begin(), samples.end());
+  dest.push_back(0);
 }
 
 bool FileExists(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +59,10 @@ bool UnitExists(const VoiceDatabase& db, std::u16string_view name);
 // part of the record's range that lies inside the sample store. No record and the
 // name "-": 51 zeros (the built-in silence). No record otherwise: dest is left as it was.
 void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq& dest);
+// The same samples read in place (without the trailing 0): the record's range clipped to the
+// store, 50 zeros for a missing "-", nothing for any other missing name. Valid until the next
+// voice is loaded.
+std::span<const std::int16_t> UnitSamples(const VoiceDatabase& db, std::u16string_view name);
 
 bool FileExists(const std::filesystem::path& path);
 
