@@ -1,5 +1,7 @@
 #include "engine/queue/LipsVoice.h"
 
+#include "platform/text/Text.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -101,7 +103,22 @@ bool LipsVoice::IsSpeaking() const {
 }
 
 void LipsVoice::SelectVoice(std::u16string_view voiceName) {
-  LoadVoice(engine_.voice, engine_.voiceParams, engine_.EnginePath, voiceName);
+  const std::string name = platform::text::toUtf8(voiceName);
+  SelectVoiceFiles(
+      VoiceFiles{engine_.EnginePath / (name + ".idx"), engine_.EnginePath / (name + ".vce")});
+}
+
+void LipsVoice::SelectVoiceFiles(const VoiceFiles& files) {
+  VoiceDatabase& db = engine_.voice;
+  std::error_code ec;
+  const VoiceFiles absolute{std::filesystem::absolute(files.index, ec),
+                            std::filesystem::absolute(files.samples, ec)};
+  if (!db.loadedFrom.index.empty() && db.loadedFrom == absolute) return;
+  LoadVoiceFiles(db, engine_.voiceParams, files.index, files.samples);
+  if (!engine_.trace.enabled()) return;
+  std::string details = files.index.string() + " " + std::to_string(db.loaded.units) + " units";
+  if (const std::string problem = VoiceDiagnostic(db); !problem.empty()) details += ": " + problem;
+  engine_.trace.event("voice", details);
 }
 
 void LipsVoice::SpeakEvent() {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <system_error>
 
 #include "engine/Engine.h"
@@ -40,7 +41,13 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
   engine.EnginePath = withoutTrailingSeparator(engineFolder);
   engine.GlobalSettings.Init((engine.EnginePath / "vetra.ini").string(), "");
   engine.GlobalVoice = std::make_unique<LipsVoice>(engine);
-  engine.GlobalVoice->SelectVoice(engine.GlobalSettings.VoiceName());
+  // MLUVIX_VOICE (a name beside the engine or a path without the extension) stands in for the
+  // configured voice for this run only, so that a client choosing its own voice does not load
+  // the configured one first.
+  if (const char* chosen = std::getenv("MLUVIX_VOICE"); chosen && *chosen)
+    engine.GlobalVoice->SelectVoiceFiles(VoiceFilesFor(engine.EnginePath, chosen));
+  else
+    engine.GlobalVoice->SelectVoice(engine.GlobalSettings.VoiceName());
   HookWaveWindow(engine);
   try {
     engine.frontend.dictionary = LoadDictionary(engine.EnginePath / "dict.def");

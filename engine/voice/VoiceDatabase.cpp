@@ -4,15 +4,16 @@
 // - the .idx is parsed from a byte buffer; a record cut short by the end of the file (in its
 //   length field, its name or its start/count fields) ends the index, the records before it
 //   stay;
-// - a unit record is kept as the file states it, whatever its Start and Count. Out-of-store
-//   ranges are clipped at lookup: GetUnitSamples copies only the part of Start .. Start+Count-1
-//   that lies inside the sample store (possibly nothing), so a bad record can neither read
-//   outside the store nor allocate more than the store holds. UnitExists still answers by
-//   name, so the transcription sees the inventory the index declares;
+// - a unit record whose range Start .. Start+Count-1 does not lie inside the sample store is
+//   skipped and counted: such a record (a wrong Start, a Count of 2^31 - 1, an index without
+//   its sample file) would otherwise make a unit of whatever the store holds from Start on. A
+//   later record of the same name is then the one found;
 // - an empty .vce gives an empty store; an odd final byte is ignored.
 #include "engine/voice/VoiceDatabase.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -26,11 +27,21 @@ namespace {
 // Only the first 32,767 unit records can be found: positions through the index are 16-bit.
 constexpr std::size_t kSearchableRecords = 32767;
 
-// The whole file, or nothing when it cannot be opened or read.
+// The whole file, or nothing when it cannot be opened or read. One read of the known size
+// (a voice's samples are megabytes; a character-wise copy took a third of a short run).
 std::string readWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  std::string bytes;
+  if (!ec) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  // Whatever the size said (a file still growing, a special file), read on to the end.
+  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return {};
   return bytes;
 }
@@ -75,8 +86,21 @@ void IndexUnits(VoiceDatabase& db) {
 
 void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view index,
                     std::string_view samples) {
-  db.UnitIndex.assign(1, UnitRecord{});
+  const std::size_t n = samples.size() / 2;  // an odd final byte is ignored
+  db.SampleStore.resize(n);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(db.SampleStore.data(), samples.data(), 2 * n);
+  } else {
+    for (std::size_t k = 0; k < n; ++k)
+      db.SampleStore[k] = static_cast<std::int16_t>(readU16(samples, 2 * k));
+  }
+  db.SampleStore.shrink_to_fit();
 
+  db.UnitIndex.assign(1, UnitRecord{});
+  db.loaded = VoiceLoadReport{};
+  db.loaded.storeSamples = n;
+  db.loadedFrom = VoiceFiles{};
+  const auto storeSize = static_cast<std::int64_t>(n);
   std::size_t at = 0;
   while (index.size() - at >= 2) {
     const std::size_t nameLength = readU16(index, at);
@@ -87,28 +111,45 @@ void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view
     at += 2 + nameLength + 8;
     if (count <= 0) {
       applyParameter(params, name, start);
+    } else if (start < 0 || std::int64_t{start} + count > storeSize) {
+      ++db.loaded.skippedRecords;
     } else {
       UnitRecord& slot = db.UnitIndex.back();
       slot.Name = std::move(name);
       slot.Start = start;
       slot.Count = count;
       db.UnitIndex.emplace_back();
+      ++db.loaded.units;
     }
   }
-
-  const std::size_t n = samples.size() / 2;  // an odd final byte is ignored
-  db.SampleStore.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    db.SampleStore[k] = static_cast<std::int16_t>(readU16(samples, 2 * k));
-  }
-  db.SampleStore.shrink_to_fit();
-
   IndexUnits(db);
 }
 
 void LoadVoiceFiles(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& idx,
                     const std::filesystem::path& vce) {
   LoadVoiceBytes(db, params, readWholeFile(idx), readWholeFile(vce));
+  std::error_code ec;
+  db.loadedFrom =
+      VoiceFiles{std::filesystem::absolute(idx, ec), std::filesystem::absolute(vce, ec)};
+}
+
+VoiceFiles VoiceFilesFor(const std::filesystem::path& enginePath, const std::string& pathOrName) {
+  const std::filesystem::path p(pathOrName);
+  std::filesystem::path base = p.has_parent_path() ? p : enginePath / p;
+  VoiceFiles files{base, base};
+  files.index += ".idx";
+  files.samples += ".vce";
+  return files;
+}
+
+std::string VoiceDiagnostic(const VoiceDatabase& db) {
+  const VoiceLoadReport& r = db.loaded;
+  std::string line;
+  if (r.skippedRecords > 0)
+    line = std::to_string(r.skippedRecords) + " damaged unit records skipped (their samples lie " +
+           "outside the " + std::to_string(r.storeSamples) + " samples of the .vce file)";
+  if (r.units == 0) line += std::string(line.empty() ? "" : "; ") + "the voice has no units";
+  return line;
 }
 
 void LoadVoice(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& enginePath,
