@@ -542,10 +542,16 @@ void appendUnit(Engine& engine, std::int32_t state, const Segment& y,
   const auto& envelope = engine.renderer.EnvelopeTable;
   const UnshapedBand band = unshapedBand(state, n, envelope);
   const bool fullVolume = engine.queue.Volume == 10;
-  if (grows && fullVolume && band.first == 0 && band.last == n + 1) {
-    // Nothing to shape: the segment is copied as it is.
+  if (grows && fullVolume) {
+    // At full volume every shaped value fits: the segment is copied as it is and only the
+    // samples outside the band are shaped in place.
     wb.resize(static_cast<std::size_t>(base));
     wb.insert(wb.end(), y.data, y.data + n + 1);
+    std::int16_t* out = wb.data() + base;
+    for (std::int64_t k = 0; k < band.first; ++k)
+      out[k] = shapedSample(state, k, n, y.data[k], envelope);
+    for (std::int64_t k = band.last; k <= n; ++k)
+      out[k] = shapedSample(state, k, n, y.data[k], envelope);
     return;
   }
 
@@ -619,33 +625,39 @@ void RenderUnit(Engine& engine, UnitToken& token) {
 SampleSeq SmoothFadeOut(const SampleSeq& segment) {
   if (segment.empty()) return segment;
   const std::int64_t n = lengthOf(segment);
-  SampleSeq r(segment.size(), 0);
-
-  // prefix[k] = segment(0) + ... + segment(k - 1), for the moving average.
-  std::vector<std::int64_t> prefix(segment.size() + 1, 0);
-  for (std::size_t k = 0; k < segment.size(); ++k) prefix[k + 1] = prefix[k] + segment[k];
-
   std::int16_t q = 0;  // 0 when n / 4 does not fit: then nothing is faded
   if (auto v = to16(static_cast<double>(n) / 4)) q = *v;
+
+  // Up to n - q the gain is 1 and the average one sample wide: those samples stay as they are.
+  SampleSeq r(segment);
+  const std::int64_t from = std::max<std::int64_t>(n - q + 1, 0);
+  if (from > n) return r;
+
+  // prefix[k - base] = segment(base) + ... + segment(k - 1), for the moving average, which
+  // reaches at most 30 samples back.
+  const std::int64_t base = std::max<std::int64_t>(from - 31, 0);
+  std::vector<std::int64_t> prefix(static_cast<std::size_t>(n - base) + 2, 0);
+  for (std::int64_t k = base; k <= n; ++k)
+    prefix[static_cast<std::size_t>(k - base) + 1] =
+        prefix[static_cast<std::size_t>(k - base)] + segment[static_cast<std::size_t>(k)];
+  auto sumUpTo = [&](std::int64_t k) {  // segment(base) + ... + segment(k - 1)
+    return prefix[static_cast<std::size_t>(std::max(k, base) - base)];
+  };
+
   double g = 1;
   std::int32_t w = 0;
-  for (std::int64_t i = 0; i <= n; ++i) {
-    if (i > n - q) {
-      if (q != 0) g = static_cast<double>(n - i) / q;
-    } else {
-      g = 1;
-    }
+  for (std::int64_t i = from; i <= n; ++i) {
+    if (q != 0) g = static_cast<double>(n - i) / q;
     if (auto v = to32(-30 * (1 - g))) w = *v;
     const auto idx = static_cast<std::size_t>(i);
     if (i < n && i + w > 0) {
-      const std::int64_t from = i + w;
-      const std::int64_t sum =
-          prefix[static_cast<std::size_t>(i) + 1] - prefix[static_cast<std::size_t>(from)];
-      const double mean = static_cast<double>(sum) / static_cast<double>(i - from + 1);
-      if (auto a = to32(g * mean))
-        if (auto b = to16(*a)) r[idx] = *b;
-    } else {
-      r[idx] = segment[idx];
+      const std::int64_t first = i + w;
+      const std::int64_t sum = sumUpTo(i + 1) - sumUpTo(first);
+      const double mean = static_cast<double>(sum) / static_cast<double>(i - first + 1);
+      // A value that does not fit leaves 0, as in a result that starts all zero.
+      const auto a = to32(g * mean);
+      const auto b = a ? to16(*a) : std::nullopt;
+      r[idx] = b ? *b : std::int16_t{0};
     }
   }
   return r;

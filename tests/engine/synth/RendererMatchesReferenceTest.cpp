@@ -188,5 +188,20 @@ TEST(RendererMatchesReference, GrainsOfEveryLength) {
   }
 }
 
+// The state-11 ending on every segment length up to 400 and a few long ones, loud and random.
+TEST(RendererMatchesReference, SmoothFadeOutOfEveryLength) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  std::vector<int> lengths(401);
+  for (int n = 0; n <= 400; ++n) lengths[static_cast<std::size_t>(n)] = n;
+  lengths.insert(lengths.end(), {1000, 4099, 22050, 131071, 140000});
+  for (const int n : lengths) {
+    SampleSeq segment(static_cast<std::size_t>(n) + 1);
+    for (auto& v : segment) v = static_cast<std::int16_t>(sample(rng));
+    ASSERT_EQ(SmoothFadeOut(segment), reference::SmoothFadeOut(segment)) << n;
+  }
+  EXPECT_EQ(SmoothFadeOut(SampleSeq{}), SampleSeq{});
+}
+
 }  // namespace
 }  // namespace mluvix::testing
