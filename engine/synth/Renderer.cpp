@@ -455,41 +455,46 @@ void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, Segment& y
   }
 }
 
-// Sample k of a segment of length n shaped by its state code (1, 2 and 3 shape the unit's
-// ends; other states leave it as it is).
-std::int16_t shapedSample(std::int32_t state, std::int64_t k, std::int64_t n, std::int16_t v,
-                          const std::array<double, 31>& envelope) {
-  const double kn = static_cast<double>(k);
-  const double nn = static_cast<double>(n);
-  std::int16_t p = 0;  // kept when n is 0
-  if (n != 0) {
-    if (auto pp = to16(kn / nn * 100)) p = *pp;
-  }
-  switch (state) {
-    case 1:
-      if (n != 0) {
-        if (auto e = to16(kn / nn * 30); e && *e >= 0 && *e <= 30)
-          if (auto vv = to16(v * envelope[static_cast<std::size_t>(*e)])) v = *vv;
-      }
-      break;
-    case 2:
-      if (p < 20)
-        if (auto vv = to16(static_cast<double>(v) * p / 20)) v = *vv;
-      break;
-    case 3:
-      if (p > 80)
-        if (auto vv = to16(static_cast<double>(v) * (100 - p) / 20)) v = *vv;
-      break;
-    default:
-      break;
-  }
-  return v;
+// x / 20 rounded to the nearest integer, halves to even, in integers. It equals to16 of the
+// double quotient for every |x| < 2^31: that quotient is exact for the halves (multiples of
+// 0.05 are at least 0.05 from a half otherwise, far beyond the quotient's rounding error).
+std::int32_t roundedTwentieth(std::int32_t x) {
+  std::int32_t q = x / 20;
+  const std::int32_t r = x % 20;  // same sign as x
+  const std::int32_t twice = 2 * (r < 0 ? -r : r);
+  if (twice > 20 || (twice == 20 && (q & 1) != 0)) q += x < 0 ? -1 : 1;
+  return q;
 }
 
-// The samples k in [first, last) that shapedSample leaves as they are. The percentage
-// to16(k / n * 100) and the envelope index to16(k / n * 30) never decrease with k (each step is
-// a correctly rounded, monotonic operation), so the band's ends are found by bisection and the
-// division is made only for the samples outside it.
+// The shaping of states 1, 2 and 3 depends on k through p = to16(k / n * 100) and the envelope
+// index to16(k / n * 30). Both never decrease with k (each step is a correctly rounded,
+// monotonic operation), so they are constant over runs of k whose ends are found by
+// bisection: the division is made once a run, not once a sample.
+class StepsOfK {
+ public:
+  StepsOfK(std::int64_t n, double scale) : n_(static_cast<double>(n)), scale_(scale) {}
+  std::int16_t at(std::int64_t k) const {
+    return to16(static_cast<double>(k) / n_ * scale_).value_or(0);
+  }
+  // The first k in [lo, hi] with at(k) >= value (hi when none is below hi).
+  std::int64_t firstReaching(std::int64_t lo, std::int64_t hi, std::int32_t value) const {
+    while (lo < hi) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      if (at(mid) >= value)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  }
+
+ private:
+  double n_;
+  double scale_;
+};
+
+// The samples k in [first, last) that the shaping leaves as they are: for state 1 the run of
+// envelope entries that are exactly 1, for state 2 from p = 20 on, for state 3 up to p = 80.
 struct UnshapedBand {
   std::int64_t first = 0;
   std::int64_t last = 0;
@@ -499,29 +504,41 @@ UnshapedBand unshapedBand(std::int32_t state, std::int64_t n,
                           const std::array<double, 31>& envelope) {
   if (state != 1 && state != 2 && state != 3) return {0, n + 1};
   if (n == 0) return {};
-  const double nn = static_cast<double>(n);
-  // The first k in 0 .. n + 1 whose rounded k / n * scale is at least threshold.
-  auto firstReaching = [&](double scale, std::int16_t threshold) {
-    std::int64_t lo = 0;
-    std::int64_t hi = n + 1;
-    while (lo < hi) {
-      const std::int64_t mid = lo + (hi - lo) / 2;
-      if (to16(static_cast<double>(mid) / nn * scale).value_or(0) >= threshold)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    return lo;
-  };
-  if (state == 2) return {firstReaching(100, 20), n + 1};
-  if (state == 3) return {0, firstReaching(100, 81)};
-  // State 1: the run of envelope entries that are exactly 1.
-  std::int16_t from = 0;
+  if (state == 2) return {StepsOfK(n, 100).firstReaching(0, n + 1, 20), n + 1};
+  if (state == 3) return {0, StepsOfK(n, 100).firstReaching(0, n + 1, 81)};
+  const StepsOfK index(n, 30);
+  std::int32_t from = 0;
   while (from <= 30 && envelope[static_cast<std::size_t>(from)] != 1.0) ++from;
-  std::int16_t to = from;
+  std::int32_t to = from;
   while (to <= 30 && envelope[static_cast<std::size_t>(to)] == 1.0) ++to;
   if (from > 30) return {};
-  return {firstReaching(30, from), to > 30 ? n + 1 : firstReaching(30, to)};
+  return {index.firstReaching(0, n + 1, from), to > 30 ? n + 1 : index.firstReaching(0, n + 1, to)};
+}
+
+// Shapes the samples k in [lo, hi) of a segment of length n > 0 by its state and hands each
+// to put(k, value).
+template <typename Put>
+void shapeSamples(std::int32_t state, std::int64_t n, const std::int16_t* y, std::int64_t lo,
+                  std::int64_t hi, const std::array<double, 31>& envelope, Put put) {
+  const StepsOfK steps(n, state == 1 ? 30 : 100);
+  for (std::int64_t k = lo; k < hi;) {
+    const std::int16_t step = steps.at(k);
+    const std::int64_t next = steps.firstReaching(k + 1, hi, step + 1);
+    for (; k < next; ++k) {
+      std::int16_t v = y[k];
+      if (state == 1) {
+        if (step >= 0 && step <= 30)
+          if (const double r = roundedToEven(v * envelope[static_cast<std::size_t>(step)]);
+              fits16(r))
+            v = static_cast<std::int16_t>(r);
+      } else if (state == 2) {
+        if (step < 20) v = static_cast<std::int16_t>(roundedTwentieth(std::int32_t{v} * step));
+      } else if (step > 80) {
+        v = static_cast<std::int16_t>(roundedTwentieth(std::int32_t{v} * (100 - step)));
+      }
+      put(k, v);
+    }
+  }
 }
 
 // Amplitude shaping by state, Volume, and the new PrevUnitMarks.
@@ -539,35 +556,38 @@ void appendUnit(Engine& engine, std::int32_t state, const Segment& y,
     if (auto v = to32(static_cast<double>(base + x[k]))) prev.push_back(*v);
   }
 
-  const auto& envelope = engine.renderer.EnvelopeTable;
-  const UnshapedBand band = unshapedBand(state, n, envelope);
   const bool fullVolume = engine.queue.Volume == 10;
+  const double volume = engine.queue.Volume / 10.0;
+  // The last step of every sample: Volume, and the write (a value that does not fit leaves
+  // the target as it was).
+  auto put = [&](std::int64_t k, std::int16_t v) {
+    auto& target = wb[static_cast<std::size_t>(base + k)];
+    if (fullVolume)
+      target = v;  // 1.0 * v is v
+    else if (const double r = roundedToEven(volume * v); fits16(r))
+      target = static_cast<std::int16_t>(r);
+  };
+
   if (grows && fullVolume) {
-    // At full volume every shaped value fits: the segment is copied as it is and only the
-    // samples outside the band are shaped in place.
+    // Every value fits: the segment is copied as it is, then shaped in place.
     wb.resize(static_cast<std::size_t>(base));
     wb.insert(wb.end(), y.data, y.data + n + 1);
-    std::int16_t* out = wb.data() + base;
-    for (std::int64_t k = 0; k < band.first; ++k)
-      out[k] = shapedSample(state, k, n, y.data[k], envelope);
-    for (std::int64_t k = band.last; k <= n; ++k)
-      out[k] = shapedSample(state, k, n, y.data[k], envelope);
+  } else if (grows) {
+    setLength(wb, base + n);
+  }
+  if (n == 0) {
+    // p stays 0: state 2 scales by 0/20, state 1 and 3 leave the sample.
+    put(0, state == 2 ? std::int16_t{0} : y.data[0]);
     return;
   }
-
-  if (grows) setLength(wb, base + n);
   const std::int64_t count = grows ? n + 1 : 1;
-  const double volume = engine.queue.Volume / 10.0;
-  for (std::int64_t k = 0; k < count; ++k) {
-    std::int16_t v = y.data[k];
-    if (k < band.first || k >= band.last) v = shapedSample(state, k, n, v, envelope);
-    auto& target = wb[static_cast<std::size_t>(base + k)];
-    if (fullVolume) {
-      target = v;  // 1.0 * v is v
-    } else if (const double r = roundedToEven(volume * v); fits16(r)) {
-      target = static_cast<std::int16_t>(r);
-    }
-  }
+  const UnshapedBand band = unshapedBand(state, n, engine.renderer.EnvelopeTable);
+  const std::int64_t first = std::min(band.first, count);
+  const std::int64_t last = std::min(band.last, count);
+  if (!(grows && fullVolume))
+    for (std::int64_t k = first; k < last; ++k) put(k, y.data[k]);
+  shapeSamples(state, n, y.data, 0, first, engine.renderer.EnvelopeTable, put);
+  shapeSamples(state, n, y.data, std::max(last, first), count, engine.renderer.EnvelopeTable, put);
 }
 
 }  // namespace

@@ -169,6 +169,23 @@ TEST(RendererMatchesReference, ShapingOfEverySegmentLength) {
   }
 }
 
+// Every sample value at every step of the shaping: a unit so long that each run of one
+// percentage (and of one envelope index) holds all 65,536 values.
+TEST(RendererMatchesReference, ShapingOfEverySampleValueAtEveryStep) {
+  const int n = 65536 * 101;
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) samples[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(k);
+  EnginePair pair;
+  pair.unit(u"a", samples);
+  for (const std::int16_t volume : {10, 3}) {
+    pair.set([&](Engine& e) { e.queue.Volume = volume; });
+    for (const char16_t* units : {u"a,1,1", u"a,1,2", u"a,1,3"}) {
+      pair.expectSame(units);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 // Grains of every length through the window tables and past them, for the first grain and the
 // others: evenly spaced marks of every spacing up to 1,150 samples (grains up to 2,299).
 TEST(RendererMatchesReference, GrainsOfEveryLength) {
