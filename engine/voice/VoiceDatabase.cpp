@@ -84,9 +84,11 @@ void IndexUnits(VoiceDatabase& db) {
   }
 }
 
-void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view index,
-                    std::string_view samples) {
-  const std::size_t n = samples.size() / 2;  // an odd final byte is ignored
+namespace {
+
+// The sample store from the bytes of a .vce (an odd final byte is ignored).
+void storeSamples(VoiceDatabase& db, std::string_view samples) {
+  const std::size_t n = samples.size() / 2;
   db.SampleStore.resize(n);
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(db.SampleStore.data(), samples.data(), 2 * n);
@@ -95,12 +97,38 @@ void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view
       db.SampleStore[k] = static_cast<std::int16_t>(readU16(samples, 2 * k));
   }
   db.SampleStore.shrink_to_fit();
+}
 
+// The sample store read straight from a regular .vce file, without a second copy of its
+// megabytes in memory. False when the file's size cannot be known (then it is read whole).
+bool readSamplesInPlace(VoiceDatabase& db, const std::filesystem::path& vce) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(vce, ec)) return false;
+  const auto size = std::filesystem::file_size(vce, ec);
+  if (ec) return false;
+  std::ifstream in(vce, std::ios::binary);
+  if (!in) return false;
+  db.SampleStore.assign(static_cast<std::size_t>(size / 2), 0);
+  db.SampleStore.shrink_to_fit();
+  in.read(reinterpret_cast<char*>(db.SampleStore.data()),
+          static_cast<std::streamsize>(2 * db.SampleStore.size()));
+  db.SampleStore.resize(static_cast<std::size_t>(in.gcount()) / 2);  // a file cut meanwhile
+  if constexpr (std::endian::native != std::endian::little) {
+    for (auto& v : db.SampleStore) {
+      const auto u = static_cast<std::uint16_t>(v);
+      v = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+    }
+  }
+  return true;
+}
+
+// The unit index over the store already loaded, and the parameters the index defines.
+void indexVoice(VoiceDatabase& db, VoiceParameters& params, std::string_view index) {
   db.UnitIndex.assign(1, UnitRecord{});
   db.loaded = VoiceLoadReport{};
-  db.loaded.storeSamples = n;
+  db.loaded.storeSamples = db.SampleStore.size();
   db.loadedFrom = VoiceFiles{};
-  const auto storeSize = static_cast<std::int64_t>(n);
+  const auto storeSize = static_cast<std::int64_t>(db.SampleStore.size());
   std::size_t at = 0;
   while (index.size() - at >= 2) {
     const std::size_t nameLength = readU16(index, at);
@@ -125,9 +153,18 @@ void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view
   IndexUnits(db);
 }
 
+}  // namespace
+
+void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view index,
+                    std::string_view samples) {
+  storeSamples(db, samples);
+  indexVoice(db, params, index);
+}
+
 void LoadVoiceFiles(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& idx,
                     const std::filesystem::path& vce) {
-  LoadVoiceBytes(db, params, readWholeFile(idx), readWholeFile(vce));
+  if (!readSamplesInPlace(db, vce)) storeSamples(db, readWholeFile(vce));
+  indexVoice(db, params, readWholeFile(idx));
   std::error_code ec;
   db.loadedFrom =
       VoiceFiles{std::filesystem::absolute(idx, ec), std::filesystem::absolute(vce, ec)};
