@@ -240,6 +240,17 @@ const double* windowTable(RendererState& r, bool firstGrain, std::int64_t len) {
   return weights.data();
 }
 
+// Overlap-adds one grain: target(u) := to16(target(u) + weight(u) * sample(u)), a sum that
+// does not fit leaving its target. The three ranges never overlap (the grain buffer, the voice
+// store, a weight table), and the loop has no branch, so it runs several samples at a time.
+void addGrain(std::int16_t* __restrict target, const std::int16_t* __restrict samples,
+              const double* __restrict weights, std::int64_t count) {
+  for (std::int64_t u = 0; u < count; ++u) {
+    const double r = roundedToEven(target[u] + weights[u] * samples[u]);
+    target[u] = fits16(r) ? static_cast<std::int16_t>(r) : target[u];
+  }
+}
+
 // PSOLA. Returns true when the unit is to be rendered by the plain path instead (factor -1).
 // z may have its split mark made positive; x receives the synthesis marks; y is left pointing
 // into the renderer's grain buffer.
@@ -309,6 +320,7 @@ bool psolaPath(Engine& engine, UnitToken& token, UnitView s, SampleSeq& z, Segme
   std::int64_t splitPos = 0;
   double w = 0;  // the weight last computed: serves a grain whose window length is 0
   bool stopped = false;
+  std::vector<double> untabled;  // the weights of a grain too long for the tables
 
   for (int k = 0; k < kMaxGrains; ++k) {
     // Pitch ramp over the expected number of periods.
@@ -355,14 +367,16 @@ bool psolaPath(Engine& engine, UnitToken& token, UnitView s, SampleSeq& z, Segme
       const double* table = len == 0 ? nullptr : windowTable(engine.renderer, i == 0, len);
       if (tFirst <= tLast) {
         reach(tLast + offset);
-        std::int16_t* target = buf.data() + (tFirst + offset);
-        for (std::int64_t t = tFirst; t <= tLast; ++t, ++target) {
-          const double weight = len == 0 ? w
-                                : table  ? table[t - start]
-                                         : windowWeight(i == 0, len, t - start);
-          const double r = roundedToEven(*target + weight * s[static_cast<std::size_t>(t)]);
-          if (fits16(r)) *target = static_cast<std::int16_t>(r);
+        const double* weights = &w;  // a grain of length 0 is one sample at the last weight
+        if (table) {
+          weights = table + (tFirst - start);
+        } else if (len != 0) {
+          untabled.resize(static_cast<std::size_t>(tLast - tFirst + 1));
+          for (std::int64_t t = tFirst; t <= tLast; ++t)
+            untabled[static_cast<std::size_t>(t - tFirst)] = windowWeight(i == 0, len, t - start);
+          weights = untabled.data();
         }
+        addGrain(buf.data() + (tFirst + offset), s.data() + tFirst, weights, tLast - tFirst + 1);
       }
       if (len != 0) w = table ? table[len] : windowWeight(i == 0, len, len);
       pos += len + 1;
