@@ -91,7 +91,7 @@ void storeSamples(VoiceDatabase& db, std::string_view samples) {
   const std::size_t n = samples.size() / 2;
   db.SampleStore.resize(n);
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(db.SampleStore.data(), samples.data(), 2 * n);
+    if (n > 0) std::memcpy(db.SampleStore.data(), samples.data(), 2 * n);
   } else {
     for (std::size_t k = 0; k < n; ++k)
       db.SampleStore[k] = static_cast<std::int16_t>(readU16(samples, 2 * k));

@@ -18,6 +18,14 @@
 namespace mluvix::testing {
 namespace {
 
+// An unoptimised build (the sanitizers') runs the reference twenty times slower: it compares
+// a smaller sample of each table, enough for what the sanitizers look for.
+#ifdef __OPTIMIZE__
+constexpr int kShare = 1;
+#else
+constexpr int kShare = 8;
+#endif
+
 // Two engines with the same voice and settings: one renders with the engine's renderer, the
 // other with the reference.
 struct EnginePair {
@@ -128,7 +136,7 @@ std::u16string randomUnitString(std::mt19937& rng) {
 TEST(RendererMatchesReference, RandomVoicesUnitStringsAndSettings) {
   std::mt19937 rng(20261218);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  for (int voice = 0; voice < 30; ++voice) {
+  for (int voice = 0; voice < 30 / kShare + 1; ++voice) {
     EnginePair pair;
     randomVoice(pair, rng);
     for (int word = 0; word < 25; ++word) {
@@ -156,7 +164,7 @@ TEST(RendererMatchesReference, ShapingOfEverySegmentLength) {
   std::vector<std::int16_t> samples(3000);
   for (std::size_t k = 0; k < samples.size(); ++k)
     samples[k] = static_cast<std::int16_t>(((k * 7919) % 65536) - 32768);
-  for (int n = 1; n <= 3000; ++n) {
+  for (int n = 1; n <= 3000; n += (n < 400 ? 1 : kShare)) {
     EnginePair pair;
     pair.unit(u"a", std::vector<std::int16_t>(samples.begin(), samples.begin() + n));
     for (const std::int16_t volume : {10, 7}) {
@@ -170,9 +178,9 @@ TEST(RendererMatchesReference, ShapingOfEverySegmentLength) {
 }
 
 // Every sample value at every step of the shaping: a unit so long that each run of one
-// percentage (and of one envelope index) holds all 65,536 values.
+// percentage (and of one envelope index) holds all 65,536 values (in an optimised build).
 TEST(RendererMatchesReference, ShapingOfEverySampleValueAtEveryStep) {
-  const int n = 65536 * 101;
+  const int n = 65536 * 101 / kShare;
   std::vector<std::int16_t> samples(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) samples[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(k);
   EnginePair pair;
@@ -189,7 +197,7 @@ TEST(RendererMatchesReference, ShapingOfEverySampleValueAtEveryStep) {
 // Grains of every length through the window tables and past them, for the first grain and the
 // others: evenly spaced marks of every spacing up to 1,150 samples (grains up to 2,299).
 TEST(RendererMatchesReference, GrainsOfEveryLength) {
-  for (int spacing = 1; spacing <= 1150; ++spacing) {
+  for (int spacing = 1; spacing <= 1150; spacing += (spacing < 300 ? 1 : kShare)) {
     EnginePair pair;
     const int n = 6 * spacing + 50;
     std::vector<std::int16_t> s(static_cast<std::size_t>(n));
