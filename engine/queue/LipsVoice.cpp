@@ -1,7 +1,5 @@
 #include "engine/queue/LipsVoice.h"
 
-#include "platform/text/Text.h"
-
 #include <algorithm>
 #include <chrono>
 
@@ -11,6 +9,7 @@
 #include "engine/queue/Pipeline.h"
 #include "engine/synth/Renderer.h"
 #include "engine/voice/VoiceDatabase.h"
+#include "platform/text/Text.h"
 
 namespace mluvix {
 
