@@ -4,7 +4,10 @@
 // the real-time factor (seconds of audio per second of CPU) and the slowest single word, which
 // must stay far below the 50 ms engine tick.
 //
-// usage: bench_synth TEXT.txt [PASSES]
+// With VOICE (a path without .idx/.vce) the real voice is used instead of the generated one.
+// Numbers are timed on their own as well: the slowest of a list of long and awkward ones.
+//
+// usage: bench_synth TEXT.txt [PASSES] [VOICE]
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -142,7 +145,7 @@ struct WordTime {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: bench_synth TEXT.txt [PASSES]\n", stderr);
+    std::fputs("usage: bench_synth TEXT.txt [PASSES] [VOICE]\n", stderr);
     return 2;
   }
   const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
@@ -161,7 +164,19 @@ int main(int argc, char** argv) {
   mluvix::InitRenderer(engine);
   mluvix::BuildNumeralTables(engine.frontend.numerals);
   engine.queue.Volume = 10;
-  buildVoice(engine);
+  if (argc > 3) {
+    const std::string base = argv[3];
+    mluvix::LoadVoiceFiles(engine.voice, engine.voiceParams, base + ".idx", base + ".vce");
+    std::printf("voice: %s, %zu units, %zu samples (%.1f MB)\n", base.c_str(),
+                engine.voice.loaded.units, engine.voice.SampleStore.size(),
+                engine.voice.SampleStore.size() * 2 / 1e6);
+    if (engine.voice.loaded.units == 0) {
+      std::fprintf(stderr, "bench_synth: no units in %s\n", base.c_str());
+      return 1;
+    }
+  } else {
+    buildVoice(engine);
+  }
 
   std::vector<WordTime> times;
   double cpuTotal = 0;
@@ -186,6 +201,28 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Numbers alone, each rendered a few times (the first time fills the window tables).
+  const char* const numbers[] = {
+      "0",       "7",         "15",        "99",         "101",        "1999",       "65535",
+      "1000000", "123456789", "999999999", "1999999999", "2147483647", "3999999999", "77777777777"};
+  WordTime slowestNumber{0, u"", 0};
+  for (const char* number : numbers) {
+    for (int pass = 0; pass < 3; ++pass) {
+      auto& q = engine.queue;
+      q.QueueText = platform::text::fromUtf8(number);
+      q.ReadPos = 1;
+      q.QueueWord.clear();
+      mluvix::CutNextWord(engine);
+      const double t0 = threadCpuSeconds();
+      mluvix::RenderWord(engine);
+      const double dt = threadCpuSeconds() - t0;
+      if (dt > slowestNumber.seconds)
+        slowestNumber = {dt, platform::text::fromUtf8(number),
+                         mluvix::upperBound(q.PendingSamples)};
+      mluvix::makeEmpty(q.PendingSamples);
+    }
+  }
+
   if (times.empty() || cpuTotal <= 0) {
     std::fputs("bench_synth: no words rendered\n", stderr);
     return 1;
@@ -205,5 +242,8 @@ int main(int argc, char** argv) {
   std::printf("slowest word: %.3f ms (\"%s\", %.2f s of audio; the engine tick is 50 ms)\n",
               slowest->seconds * 1e3, platform::text::toUtf8(slowest->word).c_str(),
               static_cast<double>(slowest->samples) / mluvix::kSampleRate);
+  std::printf("slowest number: %.3f ms (\"%s\", %.2f s of audio)\n", slowestNumber.seconds * 1e3,
+              platform::text::toUtf8(slowestNumber.word).c_str(),
+              static_cast<double>(slowestNumber.samples) / mluvix::kSampleRate);
   return 0;
 }

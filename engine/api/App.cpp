@@ -345,21 +345,12 @@ void App::SetStageObserver(std::function<void(const StageReport&)> observer) {
 
 Status App::SelectVoice(const std::string& pathOrName) {
   return run("SelectVoice", {platform::text::fromUtf8(pathOrName)}, [&](Engine& e, Variant&) {
-    std::filesystem::path p(pathOrName);
     if (pathOrName.empty()) return Status::error(au::kErrorInvalidCall, "no voice named");
-    bool named = !p.has_parent_path();
-    std::filesystem::path base =
-        named ? VoiceFolderFor(e.EnginePath, platform::text::fromUtf8(pathOrName)) / p : p;
-    std::filesystem::path idx = base, vce = base;
-    idx += ".idx";
-    vce += ".vce";
-    if (!FileExists(idx) && !FileExists(vce))
-      return Status::error(au::kErrorFileNotFound,
-                           "File not found: " + idx.string() + " and " + vce.string());
-    if (named)
-      voiceOf(e).SelectVoice(platform::text::fromUtf8(pathOrName));
-    else
-      LoadVoiceFiles(e.voice, e.voiceParams, idx, vce);
+    const VoiceFiles files = VoiceFilesFor(e.EnginePath, pathOrName);
+    if (!FileExists(files.index) && !FileExists(files.samples))
+      return Status::error(au::kErrorFileNotFound, "File not found: " + files.index.string() +
+                                                       " and " + files.samples.string());
+    voiceOf(e).SelectVoiceFiles(files);
     return Status::success();
   });
 }
@@ -443,6 +434,14 @@ bool App::IsIdle() {
 std::string App::LastDeviceError() {
   try {
     return host_.running() ? DeviceErrorText(host_.engine()) : std::string();
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string App::VoiceProblem() {
+  try {
+    return host_.running() ? VoiceDiagnostic(host_.engine().voice) : std::string();
   } catch (...) {
     return {};
   }

@@ -57,6 +57,7 @@ class App final : public IApp, public IEngineTools {
   automation::Status RunPass() override;
   bool IsIdle() override;
   std::string LastDeviceError() override;
+  std::string VoiceProblem() override;
 
  private:
   explicit App(EngineHost& host);

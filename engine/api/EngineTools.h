@@ -52,6 +52,8 @@ class IEngineTools : public platform::automation::Unknown {
   virtual bool IsIdle() = 0;
   // The device's error text of the last failed open, or "".
   virtual std::string LastDeviceError() = 0;
+  // What is wrong with the loaded voice (damaged records skipped, no units), or "".
+  virtual std::string VoiceProblem() = 0;
 };
 
 }  // namespace mluvix

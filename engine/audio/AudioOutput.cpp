@@ -113,6 +113,11 @@ void checkWatchdog(Engine& engine) {
   clearSpeaking(engine);
 }
 
+bool moreSpeechComing(const QueueState& q) {
+  return !q.StopFlag &&
+         !(q.QueueText.empty() && q.QueueWord.empty() && isEmptySequence(q.PendingSamples));
+}
+
 OutputBuffer* bufferOf(AudioState& a, std::intptr_t lParam) {
   for (OutputBuffer& b : a.OutputBuffers)
     if (reinterpret_cast<std::intptr_t>(&b.header) == lParam) return &b;
@@ -152,7 +157,38 @@ void bufferDone(Engine& engine, OutputBuffer& buffer) {
   }
   // Not streaming: the stream has ended or was stopped. Speaking stays true while a written
   // buffer is still playing, so a client waiting for the end of speech waits until it is heard.
+  // A device that takes buffers as fast as they come (a file) runs dry before the next word is
+  // rendered: while more speech is coming its buffers wait for resumeParkedStream instead, so
+  // that one device serves the whole text.
+  if (a.Device.pace == wo::Pace::Fast && moreSpeechComing(q)) return;
   if (unprepareAndClose(engine)) clearSpeaking(engine);
+}
+
+// A stream whose buffers all wait (see bufferDone) goes on with the next rendered word, or
+// closes the device when no more speech is coming. Returns whether it found such a stream.
+bool resumeParkedStream(Engine& engine) {
+  AudioState& a = engine.audio;
+  QueueState& q = engine.queue;
+  if (!q.Speaking || a.Streaming || a.DeviceHandle == 0 || q.StopFlag) return false;
+  for (const OutputBuffer& b : a.OutputBuffers)
+    if (b.awaitingNotice || b.header.inQueue()) return false;  // still playing out
+  if (isEmptySequence(q.PendingSamples)) {
+    if (!moreSpeechComing(q) && unprepareAndClose(engine)) clearSpeaking(engine);
+    return true;
+  }
+  // Everything before was sent: the word becomes the whole stream.
+  a.PlaybackSamples.swap(q.PendingSamples);
+  makeEmpty(q.PendingSamples);
+  a.QueuedBytes = 2 * upperBound(a.PlaybackSamples);
+  a.SentBytes = 0;
+  a.Streaming = true;
+  traceEvent(engine, "append", std::to_string(a.QueuedBytes) + " bytes, resumed");
+  a.LastNotice = Clock::now();
+  for (OutputBuffer& b : a.OutputBuffers) {
+    b.awaitingNotice = true;
+    a.WaveWindow->post(wo::MM_WOM_DONE, 0, reinterpret_cast<std::intptr_t>(&b.header));
+  }
+  return true;
 }
 
 }  // namespace
@@ -179,6 +215,7 @@ void SubmitWord(Engine& engine) {
   QueueState& q = engine.queue;
   try {
     checkWatchdog(engine);
+    if (resumeParkedStream(engine)) return;
     const std::int64_t bytes = 2 * static_cast<std::int64_t>(upperBound(q.PendingSamples));
     if (q.Speaking || bytes == 0 || AnyBufferQueued(engine) || q.StopFlag) return;
     q.Speaking = true;

@@ -10,6 +10,7 @@
 #include "engine/startup/DataFolders.h"
 #include "engine/synth/Renderer.h"
 #include "engine/voice/VoiceDatabase.h"
+#include "platform/text/Text.h"
 
 namespace mluvix {
 
@@ -102,8 +103,20 @@ bool LipsVoice::IsSpeaking() const {
 }
 
 void LipsVoice::SelectVoice(std::u16string_view voiceName) {
-  LoadVoice(engine_.voice, engine_.voiceParams, VoiceFolderFor(engine_.EnginePath, voiceName),
-            voiceName);
+  SelectVoiceFiles(VoiceFilesFor(engine_.EnginePath, platform::text::toUtf8(voiceName)));
+}
+
+void LipsVoice::SelectVoiceFiles(const VoiceFiles& files) {
+  VoiceDatabase& db = engine_.voice;
+  std::error_code ec;
+  const VoiceFiles absolute{std::filesystem::absolute(files.index, ec),
+                            std::filesystem::absolute(files.samples, ec)};
+  if (!db.loadedFrom.index.empty() && db.loadedFrom == absolute) return;
+  LoadVoiceFiles(db, engine_.voiceParams, files.index, files.samples);
+  if (!engine_.trace.enabled()) return;
+  std::string details = files.index.string() + " " + std::to_string(db.loaded.units) + " units";
+  if (const std::string problem = VoiceDiagnostic(db); !problem.empty()) details += ": " + problem;
+  engine_.trace.event("voice", details);
 }
 
 void LipsVoice::SpeakEvent() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/voice/VoiceDatabase.h"
 #include "platform/loop/Loop.h"
 
 namespace mluvix {
@@ -27,6 +28,9 @@ class LipsVoice {
   void Reset();
   bool IsSpeaking() const;
   void SelectVoice(std::u16string_view voiceName);
+  // Loads the voice from these files, unless they are the ones loaded already, and says in
+  // the trace what it holds and what was wrong with it.
+  void SelectVoiceFiles(const VoiceFiles& files);
   void SpeakEvent();
   std::uint32_t TimerId() const;
 

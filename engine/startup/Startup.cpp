@@ -101,7 +101,13 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
   const SettingsFiles settings = SettingsFilesFor(engine.EnginePath);
   engine.GlobalSettings.Init(settings.user.string(), "", settings.system.string());
   engine.GlobalVoice = std::make_unique<LipsVoice>(engine);
-  engine.GlobalVoice->SelectVoice(engine.GlobalSettings.VoiceName());
+  // MLUVIX_VOICE (a name beside the engine or a path without the extension) stands in for the
+  // configured voice for this run only, so that a client choosing its own voice does not load
+  // the configured one first.
+  if (const char* chosen = std::getenv("MLUVIX_VOICE"); chosen && *chosen)
+    engine.GlobalVoice->SelectVoiceFiles(VoiceFilesFor(engine.EnginePath, chosen));
+  else
+    engine.GlobalVoice->SelectVoice(engine.GlobalSettings.VoiceName());
   HookWaveWindow(engine);
   engine.frontend.dictionary = loadDictionaries(engine);
   engine.phase = EnginePhase::Running;

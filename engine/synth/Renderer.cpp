@@ -1,9 +1,11 @@
 #include "engine/synth/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "engine/Engine.h"
 #include "engine/frontend/Transcribe.h"
@@ -60,24 +62,6 @@ bool makeZeros(SampleSeq& s, std::int64_t n) {
   return true;
 }
 
-// Appending b (length m) to a (length n): b's elements 0 .. m land at n .. n + m, so a's spare
-// is overwritten by b's first sample.
-bool appendSeq(SampleSeq& a, const SampleSeq& b) {
-  if (b.empty()) return true;
-  const std::int64_t n = lengthOf(a);
-  if (n + lengthOf(b) > kMaxRenderedSamples) return false;
-  a.resize(static_cast<std::size_t>(n));
-  a.insert(a.end(), b.begin(), b.end());
-  return true;
-}
-
-// Y(pos) := to16(Y(pos) + w * s): dropped outside Y, skipped when it does not fit.
-void addWeighted(SampleSeq& y, std::int64_t pos, double w, std::int16_t s) {
-  if (!inRange(y, pos)) return;
-  auto& target = y[static_cast<std::size_t>(pos)];
-  if (auto v = to16(target + w * s)) target = *v;
-}
-
 // --- Parsing ---------------------------------------------------------------------------------
 
 // The leading number of a token field: leading tabs skipped, an optional sign, digits, an
@@ -127,21 +111,71 @@ void parseToken(std::u16string_view token, UnitToken& record) {
   }
 }
 
+// --- Unit samples read in place, segments, and the arithmetic of the hot loops ---------------
+
+// A unit's samples in the voice store. Element nS (the spare) and every element outside read 0.
+using UnitView = std::span<const std::int16_t>;
+
+std::int16_t sampleAt(UnitView s, std::int64_t t) {
+  return t >= 0 && t < static_cast<std::int64_t>(s.size()) ? s[static_cast<std::size_t>(t)]
+                                                           : std::int16_t{0};
+}
+
+// A unit's segment Y of length `length`: data[0 .. length], the last element its spare. It
+// points into the grain buffer or into a sequence that RenderUnit owns.
+struct Segment {
+  const std::int16_t* data = nullptr;
+  std::int64_t length = 0;
+};
+
+Segment viewOf(const SampleSeq& s) {
+  return Segment{s.data(), lengthOf(s)};
+}
+
+std::int16_t readAt(const Segment& y, std::int64_t i) {
+  return i >= 0 && i <= y.length ? y.data[i] : std::int16_t{0};
+}
+
+// x to the nearest integer, halves to even: the same value as roundHalfEven for |x| < 2^51.
+// Adding 1.5 * 2^52 leaves no bits for a fraction, so the addition rounds in the default mode
+// (to nearest, halves to even) and the subtraction is exact. Relies on IEEE doubles evaluated
+// as written (no -ffast-math).
+inline double roundedToEven(double x) {
+  constexpr double kShift = 6755399441055744.0;
+  return (x + kShift) - kShift;
+}
+
+inline bool fits16(double r) {
+  return r >= -32768.0 && r <= 32767.0;
+}
+
 // --- The three ways of making a unit's segment Y ---------------------------------------------
+
+// Appending a unit's samples and their spare 0 (length m) to y (length n): they land at
+// n .. n + m, so y's spare is overwritten by the unit's first sample.
+bool appendUnitSamples(SampleSeq& y, UnitView s) {
+  const std::int64_t n = lengthOf(y);
+  if (n + static_cast<std::int64_t>(s.size()) > kMaxRenderedSamples) return false;
+  y.resize(static_cast<std::size_t>(n));
+  y.insert(y.end(), s.begin(), s.end());
+  y.push_back(0);
+  return true;
+}
 
 // Repetition of a unit without pitch marks. Returns false when the unit has no samples: then
 // nothing is joined or appended.
-bool plainPath(const SampleSeq& s, double factor, SampleSeq& y) {
-  const std::int64_t nS = lengthOf(s);
+bool plainPath(UnitView s, double factor, SampleSeq& y) {
+  const auto nS = static_cast<std::int64_t>(s.size());
   if (nS == 0) return false;
   const double whole = std::trunc(std::fabs(factor));
   const double frac = factor - std::floor(factor);
   if (whole * static_cast<double>(nS) <= static_cast<double>(kMaxRenderedSamples)) {
     const auto copies = static_cast<std::int64_t>(whole);
-    for (std::int64_t c = 0; c < copies; ++c) appendSeq(y, s);
+    y.reserve(static_cast<std::size_t>((copies + 1) * nS + 1));
+    for (std::int64_t c = 0; c < copies; ++c) appendUnitSamples(y, s);
   }
   if (frac > 0) {
-    appendSeq(y, s);
+    appendUnitSamples(y, s);
     std::int16_t cutLength = 0;  // keeps 0 when the length does not fit 16 bits
     if (auto l = to16(whole * static_cast<double>(nS) + frac * static_cast<double>(nS))) {
       cutLength = *l;
@@ -160,12 +194,12 @@ bool plainPath(const SampleSeq& s, double factor, SampleSeq& y) {
 }
 
 // State 12: the unit ends at its second mark, faded out between the first and the second.
-void cutPath(const SampleSeq& s, const SampleSeq& z, SampleSeq& y) {
+void cutPath(UnitView s, const SampleSeq& z, SampleSeq& y) {
   const std::int32_t z0 = readAt(z, 0);
   const std::int32_t z1 = readAt(z, 1);
   makeZeros(y, z1);
   for (std::int64_t t = 0; t < z0; ++t) {
-    if (inRange(y, t)) y[static_cast<std::size_t>(t)] = readAt(s, t);
+    if (inRange(y, t)) y[static_cast<std::size_t>(t)] = sampleAt(s, t);
   }
   const std::int32_t n = z1 - z0;
   double w = 0;  // kept when n is 0 (the weight's division fails)
@@ -173,15 +207,61 @@ void cutPath(const SampleSeq& s, const SampleSeq& z, SampleSeq& y) {
     if (n != 0) w = 1 - (0.46 * std::cos(2 * kPi * (n - i) / (2.0 * n)) + 0.54);
     const std::int64_t idx = std::int64_t{z0} + i;
     if (!inRange(y, idx)) continue;
-    if (auto v = to16(w * readAt(s, idx))) y[static_cast<std::size_t>(idx)] = *v;
+    if (auto v = to16(w * sampleAt(s, idx))) y[static_cast<std::size_t>(idx)] = *v;
+  }
+}
+
+// The weight of sample u of a grain of length len > 0: for a unit's first grain a half Hann
+// falling from 1 to 0, for the others a Hann over two periods.
+double windowWeight(bool firstGrain, std::int64_t len, std::int64_t u) {
+  if (firstGrain)
+    return 1 - (0.5 * std::cos(2 * kPi * static_cast<double>(len - u) /
+                               (2.0 * static_cast<double>(len))) +
+                0.5);
+  return 1 - (0.5 * std::cos(2 * kPi * static_cast<double>(u) / static_cast<double>(len)) + 0.5);
+}
+
+// Grains up to this length (two periods of a 20 Hz voice) take their weights from a table
+// filled on first use; longer ones, which only a damaged voice has, compute them per sample.
+constexpr std::int64_t kTabledGrainLength = 2205;
+
+// The weights 0 .. len of a grain of length len > 0, or null when len is not tabled.
+const double* windowTable(RendererState& r, bool firstGrain, std::int64_t len) {
+  if (len > kTabledGrainLength) return nullptr;
+  auto& byLength = r.windows[firstGrain ? 0 : 1];
+  const auto at = static_cast<std::size_t>(len);
+  if (byLength.size() <= at) byLength.resize(at + 1);
+  std::vector<double>& weights = byLength[at];
+  if (weights.empty()) {
+    weights.resize(at + 1);
+    for (std::int64_t u = 0; u <= len; ++u)
+      weights[static_cast<std::size_t>(u)] = windowWeight(firstGrain, len, u);
+  }
+  return weights.data();
+}
+
+// Overlap-adds one grain: target(u) := to16(target(u) + weight(u) * sample(u)), a sum that
+// does not fit leaving its target. The three ranges never overlap (the grain buffer, the voice
+// store, a weight table), and the loop has no branch, so it runs several samples at a time.
+void addGrain(std::int16_t* __restrict target, const std::int16_t* __restrict samples,
+              const double* __restrict weights, std::int64_t count) {
+  for (std::int64_t u = 0; u < count; ++u) {
+    const double r = roundedToEven(target[u] + weights[u] * samples[u]);
+    target[u] = fits16(r) ? static_cast<std::int16_t>(r) : target[u];
   }
 }
 
 // PSOLA. Returns true when the unit is to be rendered by the plain path instead (factor -1).
-// z may have its split mark made positive; x receives the synthesis marks.
-bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& z, SampleSeq& y,
+// z may have its split mark made positive; x receives the synthesis marks; y is left pointing
+// into the renderer's grain buffer.
+//
+// The grain buffer is not cleared per unit: `clean` tracks how far this unit has written it,
+// and everything beyond counts as the zeros the segment starts with, written only when a grain
+// or the final length reaches it. Samples a grain would take from outside the unit or put
+// outside the segment (both no-ops) are clipped off before the loop.
+bool psolaPath(Engine& engine, UnitToken& token, UnitView s, SampleSeq& z, Segment& y,
                std::vector<std::int32_t>& x) {
-  const std::int64_t nS = lengthOf(s);
+  const auto nS = static_cast<std::int64_t>(s.size());
   const std::int32_t m = upperBound(z);
 
   // The split mark is the first negative entry (the spare included); only that one is made
@@ -213,9 +293,19 @@ bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& 
   if (auto p = to32(f * (m - 1))) periods = *p;
   if (auto t = to32(f * static_cast<double>(tail0))) tail = *t;
 
-  // A unit over five minutes gets no grain buffer: its grains are then dropped like any write
+  // The segment has 2 * nS + 1 elements; a unit over five minutes gets no grain buffer (just
+  // the one element of an empty segment), and its grains are then dropped like any write
   // outside the segment.
-  makeZeros(y, 2 * nS);
+  const std::int64_t ySize = 2 * nS > kMaxRenderedSamples ? 1 : 2 * nS + 1;
+  std::vector<std::int16_t>& buf = engine.renderer.grains;
+  if (static_cast<std::int64_t>(buf.size()) < ySize) buf.resize(static_cast<std::size_t>(ySize));
+  std::int64_t clean = 0;
+  // Positions clean .. upto receive their zeros.
+  auto reach = [&](std::int64_t upto) {
+    if (upto < clean) return;
+    std::fill(buf.begin() + clean, buf.begin() + upto + 1, std::int16_t{0});
+    clean = upto + 1;
+  };
 
   const std::int32_t state = token.state;
   const double pitchDown = engine.voiceParams.PITCHDN_SHIFT_TARGET;
@@ -228,7 +318,9 @@ bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& 
   std::int16_t d = 0;
   std::int64_t pos = 0;
   std::int64_t splitPos = 0;
-  double w = 0;  // kept across a grain whose window length is 0
+  double w = 0;  // the weight last computed: serves a grain whose window length is 0
+  bool stopped = false;
+  std::vector<double> untabled;  // the weights of a grain too long for the tables
 
   for (int k = 0; k < kMaxGrains; ++k) {
     // Pitch ramp over the expected number of periods.
@@ -245,9 +337,12 @@ bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& 
     std::int64_t start = 0;
     if (i == 0) {
       start = readAt(z, 0);
-      for (std::int64_t t = 0; t < start; ++t) {
-        if (inRange(y, t)) y[static_cast<std::size_t>(t)] = readAt(s, t);
-      }
+      // The samples before the first mark are copied unchanged.
+      const std::int64_t copied = std::clamp<std::int64_t>(start, 0, ySize);
+      const std::int64_t fromUnit = std::min(copied, nS);
+      std::copy_n(s.begin(), fromUnit, buf.begin());
+      std::fill(buf.begin() + fromUnit, buf.begin() + copied, std::int16_t{0});
+      clean = std::max(clean, copied);
       pos = start;
     } else {
       if (auto v = to16(static_cast<double>(pitchSum + shift))) d = *v;
@@ -257,28 +352,38 @@ bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& 
 
     const std::int64_t end = std::int64_t{readAt(z, i + 1)} - 1;
     const std::int64_t len = end - start;
-    const std::int64_t markAt = readAt(z, i);
-    for (std::int64_t t = start; t <= end; ++t) {
-      const std::int64_t u = t - start;
-      if (len != 0) {
-        if (i == 0)
-          w = 1 - (0.5 * std::cos(2 * kPi * static_cast<double>(len - u) /
-                                  (2.0 * static_cast<double>(len))) +
-                   0.5);
-        else
-          w = 1 -
-              (0.5 * std::cos(2 * kPi * static_cast<double>(u) / static_cast<double>(len)) + 0.5);
+    if (len >= 0) {
+      const std::int64_t markAt = readAt(z, i);
+      if (markAt >= start && markAt <= end) {
+        const std::int64_t at = pos + (markAt - start);
+        x.push_back(static_cast<std::int32_t>(at));
+        if (i == j) splitPos = at;
       }
-      if (t == markAt) {
-        x.push_back(static_cast<std::int32_t>(pos));
-        if (i == j) splitPos = pos;
+
+      // Sample t of the unit lands at t + offset of the segment.
+      const std::int64_t offset = pos - start;
+      const std::int64_t tFirst = std::max({start, std::int64_t{0}, -offset});
+      const std::int64_t tLast = std::min({end, nS - 1, ySize - 1 - offset});
+      const double* table = len == 0 ? nullptr : windowTable(engine.renderer, i == 0, len);
+      if (tFirst <= tLast) {
+        reach(tLast + offset);
+        const double* weights = &w;  // a grain of length 0 is one sample at the last weight
+        if (table) {
+          weights = table + (tFirst - start);
+        } else if (len != 0) {
+          untabled.resize(static_cast<std::size_t>(tLast - tFirst + 1));
+          for (std::int64_t t = tFirst; t <= tLast; ++t)
+            untabled[static_cast<std::size_t>(t - tFirst)] = windowWeight(i == 0, len, t - start);
+          weights = untabled.data();
+        }
+        addGrain(buf.data() + (tFirst + offset), s.data() + tFirst, weights, tLast - tFirst + 1);
       }
-      addWeighted(y, pos, w, readAt(s, t));
-      ++pos;
+      if (len != 0) w = table ? table[len] : windowWeight(i == 0, len, len);
+      pos += len + 1;
     }
 
     if (i > j + 1 && pos > tail + splitPos) {
-      setLength(y, pos);
+      stopped = true;
       break;
     }
 
@@ -296,14 +401,24 @@ bool psolaPath(Engine& engine, UnitToken& token, const SampleSeq& s, SampleSeq& 
       }
     }
   }
+
+  // Cut to the end of the last grain; a cut that fails (negative, or growth past the limit)
+  // keeps the whole segment.
+  std::int64_t length = ySize - 1;
+  if (stopped && pos >= 0 && !(pos > length && pos > kMaxRenderedSamples)) length = pos;
+  if (static_cast<std::int64_t>(buf.size()) < length + 1)
+    buf.resize(static_cast<std::size_t>(length) + 1);
+  reach(length);
+  y = Segment{buf.data(), length};
   return false;
 }
 
 // --- Join, fade and append -------------------------------------------------------------------
 
 // Pitch-synchronous join: WordBuffer is cut back to the previous unit's last synthesis mark and
-// crossfaded with the new unit, aligned on the new unit's third synthesis mark.
-void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, SampleSeq& y,
+// crossfaded with the new unit, aligned on the new unit's third synthesis mark. owned receives
+// the segment when it has to be rebuilt rather than shortened in place.
+void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, Segment& y, SampleSeq& owned,
               std::vector<std::int32_t>& x) {
   if (state == 1 || state == 2) return;
   SampleSeq& wb = engine.renderer.WordBuffer;
@@ -330,14 +445,20 @@ void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, SampleSeq&
       wb[static_cast<std::size_t>(idx)] = *v;
   }
 
-  // Y := Y(offset ...): a negative remaining length fails and leaves Y whole.
+  // Y := Y(offset ...): a negative remaining length, or one past the limit, fails and leaves
+  // Y whole. A positive offset drops the head in place; a negative one prefixes zeros.
   if (offset != 0) {
-    const std::int64_t remaining = lengthOf(y) - offset;
-    SampleSeq rest;
-    if (makeZeros(rest, remaining)) {
-      for (std::int64_t k = 0; k <= remaining; ++k)
-        rest[static_cast<std::size_t>(k)] = readAt(y, offset + k);
-      y = std::move(rest);
+    const std::int64_t remaining = y.length - offset;
+    if (remaining >= 0 && remaining <= kMaxRenderedSamples) {
+      if (offset > 0) {
+        y = Segment{y.data + offset, remaining};
+      } else {
+        SampleSeq rest(static_cast<std::size_t>(remaining) + 1);
+        for (std::int64_t k = 0; k <= remaining; ++k)
+          rest[static_cast<std::size_t>(k)] = readAt(y, offset + k);
+        owned = std::move(rest);
+        y = viewOf(owned);
+      }
     }
   }
   if (x.size() >= 4) {
@@ -348,13 +469,100 @@ void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, SampleSeq&
   }
 }
 
+// x / 20 rounded to the nearest integer, halves to even, in integers. It equals to16 of the
+// double quotient for every |x| < 2^31: that quotient is exact for the halves (multiples of
+// 0.05 are at least 0.05 from a half otherwise, far beyond the quotient's rounding error).
+std::int32_t roundedTwentieth(std::int32_t x) {
+  std::int32_t q = x / 20;
+  const std::int32_t r = x % 20;  // same sign as x
+  const std::int32_t twice = 2 * (r < 0 ? -r : r);
+  if (twice > 20 || (twice == 20 && (q & 1) != 0)) q += x < 0 ? -1 : 1;
+  return q;
+}
+
+// The shaping of states 1, 2 and 3 depends on k through p = to16(k / n * 100) and the envelope
+// index to16(k / n * 30). Both never decrease with k (each step is a correctly rounded,
+// monotonic operation), so they are constant over runs of k whose ends are found by
+// bisection: the division is made once a run, not once a sample.
+class StepsOfK {
+ public:
+  StepsOfK(std::int64_t n, double scale) : n_(static_cast<double>(n)), scale_(scale) {}
+  std::int16_t at(std::int64_t k) const {
+    return to16(static_cast<double>(k) / n_ * scale_).value_or(0);
+  }
+  // The first k in [lo, hi] with at(k) >= value (hi when none is below hi).
+  std::int64_t firstReaching(std::int64_t lo, std::int64_t hi, std::int32_t value) const {
+    while (lo < hi) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      if (at(mid) >= value)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  }
+
+ private:
+  double n_;
+  double scale_;
+};
+
+// The samples k in [first, last) that the shaping leaves as they are: for state 1 the run of
+// envelope entries that are exactly 1, for state 2 from p = 20 on, for state 3 up to p = 80.
+struct UnshapedBand {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+
+UnshapedBand unshapedBand(std::int32_t state, std::int64_t n,
+                          const std::array<double, 31>& envelope) {
+  if (state != 1 && state != 2 && state != 3) return {0, n + 1};
+  if (n == 0) return {};
+  if (state == 2) return {StepsOfK(n, 100).firstReaching(0, n + 1, 20), n + 1};
+  if (state == 3) return {0, StepsOfK(n, 100).firstReaching(0, n + 1, 81)};
+  const StepsOfK index(n, 30);
+  std::int32_t from = 0;
+  while (from <= 30 && envelope[static_cast<std::size_t>(from)] != 1.0) ++from;
+  std::int32_t to = from;
+  while (to <= 30 && envelope[static_cast<std::size_t>(to)] == 1.0) ++to;
+  if (from > 30) return {};
+  return {index.firstReaching(0, n + 1, from), to > 30 ? n + 1 : index.firstReaching(0, n + 1, to)};
+}
+
+// Shapes the samples k in [lo, hi) of a segment of length n > 0 by its state and hands each
+// to put(k, value).
+template <typename Put>
+void shapeSamples(std::int32_t state, std::int64_t n, const std::int16_t* y, std::int64_t lo,
+                  std::int64_t hi, const std::array<double, 31>& envelope, Put put) {
+  const StepsOfK steps(n, state == 1 ? 30 : 100);
+  for (std::int64_t k = lo; k < hi;) {
+    const std::int16_t step = steps.at(k);
+    const std::int64_t next = steps.firstReaching(k + 1, hi, step + 1);
+    for (; k < next; ++k) {
+      std::int16_t v = y[k];
+      if (state == 1) {
+        if (step >= 0 && step <= 30)
+          if (const double r = roundedToEven(v * envelope[static_cast<std::size_t>(step)]);
+              fits16(r))
+            v = static_cast<std::int16_t>(r);
+      } else if (state == 2) {
+        if (step < 20) v = static_cast<std::int16_t>(roundedTwentieth(std::int32_t{v} * step));
+      } else if (step > 80) {
+        v = static_cast<std::int16_t>(roundedTwentieth(std::int32_t{v} * (100 - step)));
+      }
+      put(k, v);
+    }
+  }
+}
+
 // Amplitude shaping by state, Volume, and the new PrevUnitMarks.
-void appendUnit(Engine& engine, std::int32_t state, const SampleSeq& y,
+void appendUnit(Engine& engine, std::int32_t state, const Segment& y,
                 const std::vector<std::int32_t>& x) {
   SampleSeq& wb = engine.renderer.WordBuffer;
   const std::int64_t base = lengthOf(wb);
-  const std::int64_t n = lengthOf(y);
-  setLength(wb, base + n);  // on failure only the spare at base is written below
+  const std::int64_t n = y.length;
+  // When WordBuffer cannot grow, only the spare at base is written.
+  const bool grows = !(n > 0 && base + n > kMaxRenderedSamples);
 
   std::vector<std::int32_t>& prev = engine.renderer.PrevUnitMarks;
   prev.assign(1, 0);
@@ -362,37 +570,38 @@ void appendUnit(Engine& engine, std::int32_t state, const SampleSeq& y,
     if (auto v = to32(static_cast<double>(base + x[k]))) prev.push_back(*v);
   }
 
-  const auto& envelope = engine.renderer.EnvelopeTable;
+  const bool fullVolume = engine.queue.Volume == 10;
   const double volume = engine.queue.Volume / 10.0;
-  std::int16_t p = 0;  // kept when n is 0
-  for (std::int64_t k = 0; k <= n; ++k) {
-    if (!inRange(wb, base + k)) break;  // every later write would be dropped as well
-    std::int16_t v = readAt(y, k);
-    const double kn = static_cast<double>(k);
-    const double nn = static_cast<double>(n);
-    if (n != 0) {
-      if (auto pp = to16(kn / nn * 100)) p = *pp;
-    }
-    switch (state) {
-      case 1:
-        if (n != 0) {
-          if (auto e = to16(kn / nn * 30); e && *e >= 0 && *e <= 30)
-            if (auto vv = to16(v * envelope[static_cast<std::size_t>(*e)])) v = *vv;
-        }
-        break;
-      case 2:
-        if (p < 20)
-          if (auto vv = to16(static_cast<double>(v) * p / 20)) v = *vv;
-        break;
-      case 3:
-        if (p > 80)
-          if (auto vv = to16(static_cast<double>(v) * (100 - p) / 20)) v = *vv;
-        break;
-      default:
-        break;
-    }
-    if (auto out = to16(volume * v)) wb[static_cast<std::size_t>(base + k)] = *out;
+  // The last step of every sample: Volume, and the write (a value that does not fit leaves
+  // the target as it was).
+  auto put = [&](std::int64_t k, std::int16_t v) {
+    auto& target = wb[static_cast<std::size_t>(base + k)];
+    if (fullVolume)
+      target = v;  // 1.0 * v is v
+    else if (const double r = roundedToEven(volume * v); fits16(r))
+      target = static_cast<std::int16_t>(r);
+  };
+
+  if (grows && fullVolume) {
+    // Every value fits: the segment is copied as it is, then shaped in place.
+    wb.resize(static_cast<std::size_t>(base));
+    wb.insert(wb.end(), y.data, y.data + n + 1);
+  } else if (grows) {
+    setLength(wb, base + n);
   }
+  if (n == 0) {
+    // p stays 0: state 2 scales by 0/20, state 1 and 3 leave the sample.
+    put(0, state == 2 ? std::int16_t{0} : y.data[0]);
+    return;
+  }
+  const std::int64_t count = grows ? n + 1 : 1;
+  const UnshapedBand band = unshapedBand(state, n, engine.renderer.EnvelopeTable);
+  const std::int64_t first = std::min(band.first, count);
+  const std::int64_t last = std::min(band.last, count);
+  if (!(grows && fullVolume))
+    for (std::int64_t k = first; k < last; ++k) put(k, y.data[k]);
+  shapeSamples(state, n, y.data, 0, first, engine.renderer.EnvelopeTable, put);
+  shapeSamples(state, n, y.data, std::max(last, first), count, engine.renderer.EnvelopeTable, put);
 }
 
 }  // namespace
@@ -415,59 +624,74 @@ void InitRenderer(Engine& engine) {
 void RenderUnit(Engine& engine, UnitToken& token) {
   if (engine.queue.StopFlag) return;
 
-  SampleSeq s;     // a unit the voice lacks leaves no samples
-  SampleSeq z{0};  // and no marks
-  GetUnitSamples(engine.voice, token.name, s);
-  GetUnitSamples(engine.voice, u"!" + token.name, z);
-  if (z.empty()) z.assign(1, 0);
+  // A unit the voice lacks has no samples and no marks (the mark list is the single 0).
+  const UnitView s = UnitSamples(engine.voice, token.name);
+  const UnitView marks = UnitSamples(engine.voice, u"!" + token.name);
+  SampleSeq z(marks.size() + 1, 0);
+  std::copy(marks.begin(), marks.end(), z.begin());
   const std::int32_t m = upperBound(z);
 
-  SampleSeq y{0};
+  SampleSeq owned{0};  // the segment of the plain and cut paths, or a rebuilt one
+  Segment y = viewOf(owned);
   std::vector<std::int32_t> x{0};
   bool plain = false;
-  if (m == 0)
+  if (m == 0) {
     plain = true;
-  else if (token.state == 12)
-    cutPath(s, z, y);
-  else
+  } else if (token.state == 12) {
+    cutPath(s, z, owned);
+    y = viewOf(owned);
+  } else {
     plain = psolaPath(engine, token, s, z, y, x);
-  if (plain && !plainPath(s, token.factor, y)) return;
+  }
+  if (plain) {
+    if (!plainPath(s, token.factor, owned)) return;
+    y = viewOf(owned);
+  }
 
-  joinUnit(engine, token.state, z, y, x);
-  if (token.state == 11) y = SmoothFadeOut(y);
+  joinUnit(engine, token.state, z, y, owned, x);
+  if (token.state == 11) {
+    owned = SmoothFadeOut(SampleSeq(y.data, y.data + y.length + 1));
+    y = viewOf(owned);
+  }
   appendUnit(engine, token.state, y, x);
 }
 
 SampleSeq SmoothFadeOut(const SampleSeq& segment) {
   if (segment.empty()) return segment;
   const std::int64_t n = lengthOf(segment);
-  SampleSeq r(segment.size(), 0);
-
-  // prefix[k] = segment(0) + ... + segment(k - 1), for the moving average.
-  std::vector<std::int64_t> prefix(segment.size() + 1, 0);
-  for (std::size_t k = 0; k < segment.size(); ++k) prefix[k + 1] = prefix[k] + segment[k];
-
   std::int16_t q = 0;  // 0 when n / 4 does not fit: then nothing is faded
   if (auto v = to16(static_cast<double>(n) / 4)) q = *v;
+
+  // Up to n - q the gain is 1 and the average one sample wide: those samples stay as they are.
+  SampleSeq r(segment);
+  const std::int64_t from = std::max<std::int64_t>(n - q + 1, 0);
+  if (from > n) return r;
+
+  // prefix[k - base] = segment(base) + ... + segment(k - 1), for the moving average, which
+  // reaches at most 30 samples back.
+  const std::int64_t base = std::max<std::int64_t>(from - 31, 0);
+  std::vector<std::int64_t> prefix(static_cast<std::size_t>(n - base) + 2, 0);
+  for (std::int64_t k = base; k <= n; ++k)
+    prefix[static_cast<std::size_t>(k - base) + 1] =
+        prefix[static_cast<std::size_t>(k - base)] + segment[static_cast<std::size_t>(k)];
+  auto sumUpTo = [&](std::int64_t k) {  // segment(base) + ... + segment(k - 1)
+    return prefix[static_cast<std::size_t>(std::max(k, base) - base)];
+  };
+
   double g = 1;
   std::int32_t w = 0;
-  for (std::int64_t i = 0; i <= n; ++i) {
-    if (i > n - q) {
-      if (q != 0) g = static_cast<double>(n - i) / q;
-    } else {
-      g = 1;
-    }
+  for (std::int64_t i = from; i <= n; ++i) {
+    if (q != 0) g = static_cast<double>(n - i) / q;
     if (auto v = to32(-30 * (1 - g))) w = *v;
     const auto idx = static_cast<std::size_t>(i);
     if (i < n && i + w > 0) {
-      const std::int64_t from = i + w;
-      const std::int64_t sum =
-          prefix[static_cast<std::size_t>(i) + 1] - prefix[static_cast<std::size_t>(from)];
-      const double mean = static_cast<double>(sum) / static_cast<double>(i - from + 1);
-      if (auto a = to32(g * mean))
-        if (auto b = to16(*a)) r[idx] = *b;
-    } else {
-      r[idx] = segment[idx];
+      const std::int64_t first = i + w;
+      const std::int64_t sum = sumUpTo(i + 1) - sumUpTo(first);
+      const double mean = static_cast<double>(sum) / static_cast<double>(i - first + 1);
+      // A value that does not fit leaves 0, as in a result that starts all zero.
+      const auto a = to32(g * mean);
+      const auto b = a ? to16(*a) : std::nullopt;
+      r[idx] = b ? *b : std::int16_t{0};
     }
   }
   return r;

@@ -33,6 +33,13 @@ struct RendererState {
   // Called before each unit of RenderUnitString, ahead of the StopFlag test, so that a caller
   // (a test, a debugger) can watch the units go by or raise StopFlag in the middle of a word.
   std::function<void(Engine&)> beforeUnit;
+
+  // Working storage kept from unit to unit so that rendering allocates and zeroes nothing it
+  // overwrites anyway: the grain buffer of the PSOLA path (its contents beyond the current
+  // unit's written part are stale) and the window weights by grain length, filled on first use
+  // ([0]: the half Hann of a unit's first grain, [1]: the Hann of the others).
+  std::vector<std::int16_t> grains;
+  std::array<std::vector<std::vector<double>>, 2> windows;
 };
 
 struct UnitToken {

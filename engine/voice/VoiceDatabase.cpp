@@ -4,19 +4,21 @@
 // - the .idx is parsed from a byte buffer; a record cut short by the end of the file (in its
 //   length field, its name or its start/count fields) ends the index, the records before it
 //   stay;
-// - a unit record is kept as the file states it, whatever its Start and Count. Out-of-store
-//   ranges are clipped at lookup: GetUnitSamples copies only the part of Start .. Start+Count-1
-//   that lies inside the sample store (possibly nothing), so a bad record can neither read
-//   outside the store nor allocate more than the store holds. UnitExists still answers by
-//   name, so the transcription sees the inventory the index declares;
+// - a unit record whose range Start .. Start+Count-1 does not lie inside the sample store is
+//   skipped and counted: such a record (a wrong Start, a Count of 2^31 - 1, an index without
+//   its sample file) would otherwise make a unit of whatever the store holds from Start on. A
+//   later record of the same name is then the one found;
 // - an empty .vce gives an empty store; an odd final byte is ignored.
 #include "engine/voice/VoiceDatabase.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 
+#include "engine/startup/DataFolders.h"
 #include "platform/text/Text.h"
 
 namespace mluvix {
@@ -26,11 +28,21 @@ namespace {
 // Only the first 32,767 unit records can be found: positions through the index are 16-bit.
 constexpr std::size_t kSearchableRecords = 32767;
 
-// The whole file, or nothing when it cannot be opened or read.
+// The whole file, or nothing when it cannot be opened or read. One read of the known size
+// (a voice's samples are megabytes; a character-wise copy took a third of a short run).
 std::string readWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  std::string bytes;
+  if (!ec) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  // Whatever the size said (a file still growing, a special file), read on to the end.
+  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return {};
   return bytes;
 }
@@ -73,10 +85,51 @@ void IndexUnits(VoiceDatabase& db) {
   }
 }
 
-void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view index,
-                    std::string_view samples) {
-  db.UnitIndex.assign(1, UnitRecord{});
+namespace {
 
+// The sample store from the bytes of a .vce (an odd final byte is ignored).
+void storeSamples(VoiceDatabase& db, std::string_view samples) {
+  const std::size_t n = samples.size() / 2;
+  db.SampleStore.resize(n);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n > 0) std::memcpy(db.SampleStore.data(), samples.data(), 2 * n);
+  } else {
+    for (std::size_t k = 0; k < n; ++k)
+      db.SampleStore[k] = static_cast<std::int16_t>(readU16(samples, 2 * k));
+  }
+  db.SampleStore.shrink_to_fit();
+}
+
+// The sample store read straight from a regular .vce file, without a second copy of its
+// megabytes in memory. False when the file's size cannot be known (then it is read whole).
+bool readSamplesInPlace(VoiceDatabase& db, const std::filesystem::path& vce) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(vce, ec)) return false;
+  const auto size = std::filesystem::file_size(vce, ec);
+  if (ec) return false;
+  std::ifstream in(vce, std::ios::binary);
+  if (!in) return false;
+  db.SampleStore.assign(static_cast<std::size_t>(size / 2), 0);
+  db.SampleStore.shrink_to_fit();
+  in.read(reinterpret_cast<char*>(db.SampleStore.data()),
+          static_cast<std::streamsize>(2 * db.SampleStore.size()));
+  db.SampleStore.resize(static_cast<std::size_t>(in.gcount()) / 2);  // a file cut meanwhile
+  if constexpr (std::endian::native != std::endian::little) {
+    for (auto& v : db.SampleStore) {
+      const auto u = static_cast<std::uint16_t>(v);
+      v = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+    }
+  }
+  return true;
+}
+
+// The unit index over the store already loaded, and the parameters the index defines.
+void indexVoice(VoiceDatabase& db, VoiceParameters& params, std::string_view index) {
+  db.UnitIndex.assign(1, UnitRecord{});
+  db.loaded = VoiceLoadReport{};
+  db.loaded.storeSamples = db.SampleStore.size();
+  db.loadedFrom = VoiceFiles{};
+  const auto storeSize = static_cast<std::int64_t>(db.SampleStore.size());
   std::size_t at = 0;
   while (index.size() - at >= 2) {
     const std::size_t nameLength = readU16(index, at);
@@ -87,28 +140,57 @@ void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view
     at += 2 + nameLength + 8;
     if (count <= 0) {
       applyParameter(params, name, start);
+    } else if (start < 0 || std::int64_t{start} + count > storeSize) {
+      ++db.loaded.skippedRecords;
     } else {
       UnitRecord& slot = db.UnitIndex.back();
       slot.Name = std::move(name);
       slot.Start = start;
       slot.Count = count;
       db.UnitIndex.emplace_back();
+      ++db.loaded.units;
     }
   }
-
-  const std::size_t n = samples.size() / 2;  // an odd final byte is ignored
-  db.SampleStore.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    db.SampleStore[k] = static_cast<std::int16_t>(readU16(samples, 2 * k));
-  }
-  db.SampleStore.shrink_to_fit();
-
   IndexUnits(db);
+}
+
+}  // namespace
+
+void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view index,
+                    std::string_view samples) {
+  storeSamples(db, samples);
+  indexVoice(db, params, index);
 }
 
 void LoadVoiceFiles(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& idx,
                     const std::filesystem::path& vce) {
-  LoadVoiceBytes(db, params, readWholeFile(idx), readWholeFile(vce));
+  if (!readSamplesInPlace(db, vce)) storeSamples(db, readWholeFile(vce));
+  indexVoice(db, params, readWholeFile(idx));
+  std::error_code ec;
+  db.loadedFrom =
+      VoiceFiles{std::filesystem::absolute(idx, ec), std::filesystem::absolute(vce, ec)};
+}
+
+VoiceFiles VoiceFilesFor(const std::filesystem::path& enginePath, const std::string& pathOrName) {
+  const std::filesystem::path p(pathOrName);
+  // A bare name is a voice of the engine's data folder (or, for an older layout, beside it).
+  std::filesystem::path base =
+      p.has_parent_path() ? p
+                          : VoiceFolderFor(enginePath, platform::text::fromUtf8(pathOrName)) / p;
+  VoiceFiles files{base, base};
+  files.index += ".idx";
+  files.samples += ".vce";
+  return files;
+}
+
+std::string VoiceDiagnostic(const VoiceDatabase& db) {
+  const VoiceLoadReport& r = db.loaded;
+  std::string line;
+  if (r.skippedRecords > 0)
+    line = std::to_string(r.skippedRecords) + " damaged unit records skipped (their samples lie " +
+           "outside the " + std::to_string(r.storeSamples) + " samples of the .vce file)";
+  if (r.units == 0) line += std::string(line.empty() ? "" : "; ") + "the voice has no units";
+  return line;
 }
 
 void LoadVoice(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& enginePath,
@@ -129,21 +211,29 @@ bool UnitExists(const VoiceDatabase& db, std::u16string_view name) {
   return FindUnit(db, name) != nullptr;
 }
 
-void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq& dest) {
+std::span<const std::int16_t> UnitSamples(const VoiceDatabase& db, std::u16string_view name) {
+  // The built-in silence: 50 samples of 0.
+  static constexpr std::int16_t kSilence[50] = {};
   const UnitRecord* unit = FindUnit(db, name);
   if (unit == nullptr) {
-    if (name == u"-") dest.assign(51, 0);
-    return;
+    if (name == u"-") return kSilence;
+    return {};
   }
   // Clip Start .. Start + Count - 1 to the store, in 64 bits so that no sum overflows.
   const std::int64_t storeSize = static_cast<std::int64_t>(db.SampleStore.size());
   const std::int64_t first = std::clamp<std::int64_t>(unit->Start, 0, storeSize);
   const std::int64_t last =
       std::clamp<std::int64_t>(std::int64_t{unit->Start} + unit->Count, 0, storeSize);
-  const std::size_t count = last > first ? static_cast<std::size_t>(last - first) : 0;
-  dest.resize(count + 1);
-  std::copy_n(db.SampleStore.begin() + first, count, dest.begin());
-  dest[count] = 0;
+  if (last <= first) return std::span<const std::int16_t>(db.SampleStore.data(), 0);
+  return std::span<const std::int16_t>(db.SampleStore.data() + first,
+                                       static_cast<std::size_t>(last - first));
+}
+
+void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq& dest) {
+  if (FindUnit(db, name) == nullptr && name != u"-") return;
+  const auto samples = UnitSamples(db, name);
+  dest.assign(samples.begin(), samples.end());
+  dest.push_back(0);
 }
 
 bool FileExists(const std::filesystem::path& path) {

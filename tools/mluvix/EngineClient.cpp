@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/automation/Registry.h"
 #include "platform/loop/Loop.h"
@@ -22,7 +23,8 @@ int fail(const char* verb, const std::string& what, const automation::Status& st
   return 1;
 }
 
-int connectEngine(const char* verb, EngineClient& client) {
+int connectEngine(const char* verb, EngineClient& client, const std::string& voice) {
+  if (!voice.empty()) setenv("MLUVIX_VOICE", voice.c_str(), 1);
   if (auto status = automation::CreateObject(kAppProgId, client.object); !status.ok())
     return fail(verb, "cannot create the engine", status);
   void* raw = nullptr;
@@ -34,6 +36,11 @@ int connectEngine(const char* verb, EngineClient& client) {
     return fail(verb, "the engine has no tools interface", status);
   client.tools = automation::Ref<IEngineTools>::adopt(static_cast<IEngineTools*>(raw));
   return 0;
+}
+
+void warnAboutVoice(const char* verb, EngineClient& client) {
+  if (const std::string problem = client.tools->VoiceProblem(); !problem.empty())
+    std::fprintf(stderr, "mluvix %s: warning: %s\n", verb, problem.c_str());
 }
 
 int runUntilIdle(const char* verb, EngineClient& client) {

@@ -23,8 +23,13 @@ struct EngineClient {
 int fail(const char* verb, const std::string& what, const platform::automation::Status& status);
 
 // Creates "ozvik.app" and asks for both interfaces. Returns 0, or the exit code after saying
-// what went wrong.
-int connectEngine(const char* verb, EngineClient& client);
+// what went wrong. A voice given (a name or a path, as SelectVoice takes it) is the one the
+// engine loads at start-up instead of the configured one; SelectVoice of it then finds it
+// loaded.
+int connectEngine(const char* verb, EngineClient& client, const std::string& voice = {});
+
+// Prints "mluvix VERB: warning: ..." when the loaded voice is damaged or has no units.
+void warnAboutVoice(const char* verb, EngineClient& client);
 
 // Runs pipeline passes back to back (letting device notices in between, without spinning)
 // until the engine is idle. Returns 0, or the exit code after saying what went wrong; gives up

@@ -82,7 +82,7 @@ int verbRender(const Args& args) {
   if (units.empty() || (!wavPath && !printSamples)) return usage();
 
   EngineClient client;
-  if (int rc = connectEngine(kVerb, client); rc != 0) return rc;
+  if (int rc = connectEngine(kVerb, client, voice.value_or("")); rc != 0) return rc;
 
   if (voice) {
     if (auto status = client.tools->SelectVoice(*voice); !status.ok())

@@ -188,12 +188,13 @@ int verbSay(const Args& args) {
   }
 
   EngineClient client;
-  if (int rc = connectEngine("say", client)) return rc;
+  if (int rc = connectEngine("say", client, voice)) return rc;
   IApp* app = client.app.get();
   IEngineTools* tools = client.tools.get();
 
   if (!voice.empty())
     if (auto s = tools->SelectVoice(voice); !s.ok()) return fail("cannot load voice " + voice, s);
+  warnAboutVoice("say", client);
   if (pitch)
     if (auto s = app->SetPitch(*pitch); !s.ok()) return fail("SetPitch", s);
   if (tempo)

@@ -94,11 +94,12 @@ int verbUnits(const Args& args) {
   if (text ? (!words.empty() || punctClass) : words.empty()) return unitsUsage();
 
   EngineClient c;
-  if (int rc = connectEngine("units", c)) return rc;
+  if (int rc = connectEngine("units", c, voice.value_or(""))) return rc;
   if (voice) {
     if (auto status = c.tools->SelectVoice(*voice); !status.ok())
       return fail("units", "cannot load the voice " + *voice, status);
   }
+  warnAboutVoice("units", c);
   if (dict) {
     if (auto status = c.tools->LoadDictionary(*dict); !status.ok())
       return fail("units", "cannot load the dictionary " + *dict, status);

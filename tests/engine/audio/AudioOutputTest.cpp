@@ -125,6 +125,42 @@ TEST_F(AudioOutput, StreamsEveryByteOfAWordInOrder) {
   }
 }
 
+// A file device runs dry after every word, before the next one is rendered. While more speech
+// is coming its buffers wait, and the next word goes on through the same device; when nothing
+// more comes, the waiting stream closes.
+TEST_F(AudioOutput, AFileDeviceStaysOpenWhileMoreSpeechIsComing) {
+  const auto waiting = [&] {
+    for (const OutputBuffer& b : engine_.audio.OutputBuffers)
+      if (b.awaitingNotice || b.header.inQueue()) return false;
+    return !engine_.audio.Streaming;
+  };
+  for (const bool endsWithAnEmptyWord : {false, true}) {
+    SCOPED_TRACE(endsWithAnEmptyWord);
+    captureTo(endsWithAnEmptyWord ? "open-empty.wav" : "open.wav", Pace::Fast);
+    const std::uint32_t opened = engine_.audio.StreamsOpened;
+    const std::vector<SampleSeq> words{word(3000, 1), word(10000, 2), word(1, 3), word(7000, 4)};
+    engine_.queue.QueueWord = u"dál";  // a word cut and not yet rendered
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      const bool last = k + 1 == words.size() && !endsWithAnEmptyWord;
+      if (last) engine_.queue.QueueWord.clear();
+      submit(words[k]);
+      platform::loop::runFor(5s, waiting);
+      ASSERT_TRUE(waiting());
+      if (last) break;
+      EXPECT_NE(engine_.audio.DeviceHandle, 0u) << k;
+      EXPECT_TRUE(engine_.queue.Speaking) << k;
+    }
+    if (endsWithAnEmptyWord) {
+      engine_.queue.QueueWord.clear();  // the last word rendered to nothing
+      SubmitWord(engine_);
+    }
+    runToIdle();
+    EXPECT_FALSE(engine_.queue.Speaking);
+    EXPECT_EQ(engine_.audio.StreamsOpened, opened + 1);
+    EXPECT_EQ(capturedBytes(capture_), bytesOf(words));
+  }
+}
+
 TEST_F(AudioOutput, EmptyPendingSamplesOrAStoppedQueueOpenNothing) {
   captureTo("nothing.wav", Pace::Held);
   submit(SampleSeq{0});

@@ -148,7 +148,8 @@ TEST(VoiceDatabase, SecondVoiceReplacesIndexAndStoreButKeepsUnsetParameters) {
 }
 
 // Damaged voice files load without a crash; a record cut short ends the index, and a unit
-// whose range leaves the store is clipped to the part inside it.
+// record whose range leaves the store is skipped and counted (a later one of its name is then
+// found).
 TEST(VoiceDatabase, DamagedFilesLoadAndLookUpSafely) {
   struct Case {
     const char* what;
@@ -156,6 +157,7 @@ TEST(VoiceDatabase, DamagedFilesLoadAndLookUpSafely) {
     std::string vce;
     std::vector<std::pair<std::u16string, std::vector<std::int16_t>>> expect;  // name -> seq
     std::size_t units;
+    std::size_t skipped = 0;
   };
   const std::string store = VoiceFixture().rawSamples({1, 2, 3, 4, 5}).sampleBytes();
   const std::string good = VoiceFixture().record(u"a", 0, 2).indexBytes();
@@ -183,23 +185,37 @@ TEST(VoiceDatabase, DamagedFilesLoadAndLookUpSafely) {
        store,
        {{u"a", {1, 2, 0}}},
        1},
-      {"negative start", idx(VoiceFixture().record(u"b", -2, 4)), store, {{u"b", {1, 2, 0}}}, 2},
+      {"negative start", idx(VoiceFixture().record(u"b", -2, 4)), store, {{u"b", {7, 7, 7}}}, 1, 1},
       {"most negative start, huge count",
        idx(VoiceFixture().record(u"b", small, big)),
        store,
-       {{u"b", {0}}},
-       2},
-      {"huge start", idx(VoiceFixture().record(u"b", big, big)), store, {{u"b", {0}}}, 2},
-      {"huge count", idx(VoiceFixture().record(u"b", 3, big)), store, {{u"b", {4, 5, 0}}}, 2},
+       {{u"b", {7, 7, 7}}},
+       1,
+       1},
+      {"huge start", idx(VoiceFixture().record(u"b", big, big)), store, {{u"b", {7, 7, 7}}}, 1, 1},
+      {"huge count", idx(VoiceFixture().record(u"b", 3, big)), store, {{u"b", {7, 7, 7}}}, 1, 1},
       {"unit reaching past the store",
        idx(VoiceFixture().record(u"b", 4, 3)),
        store,
-       {{u"b", {5, 0}}},
+       {{u"b", {7, 7, 7}}},
+       1,
+       1},
+      {"a bad record gives way to a later good one",
+       idx(VoiceFixture().record(u"b", 4, 3).record(u"b", 2, 3)),
+       store,
+       {{u"b", {3, 4, 5, 0}}},
+       2,
+       1},
+      {"unit ending at the store's end",
+       idx(VoiceFixture().record(u"b", 3, 2)),
+       store,
+       {{u"b", {4, 5, 0}}},
        2},
       {"empty sample file",
        idx(VoiceFixture().record(u"b", 0, 3)),
        "",
-       {{u"a", {0}}, {u"b", {0}}},
+       {{u"a", {7, 7, 7}}, {u"b", {7, 7, 7}}},
+       0,
        2},
       {"odd-sized sample file",
        good,
@@ -216,10 +232,56 @@ TEST(VoiceDatabase, DamagedFilesLoadAndLookUpSafely) {
     VoiceParameters params;
     LoadVoice(db, params, folder, u"v");
     EXPECT_EQ(db.UnitIndex.size(), c.units + 1) << c.what;
+    EXPECT_EQ(db.loaded.units, c.units) << c.what;
+    EXPECT_EQ(db.loaded.skippedRecords, c.skipped) << c.what;
     for (const auto& [name, seq] : c.expect) {
       EXPECT_THAT(samplesOf(db, name), ElementsAreArray(seq)) << c.what;
     }
   }
+}
+
+// What a damaged voice says about itself: one line naming the skipped records, and a voice
+// without units (missing, empty, an index without its samples, random bytes) says so.
+TEST(VoiceDatabase, DiagnosticOfADamagedOrEmptyVoice) {
+  std::string random(5000, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : random) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  const std::string store = VoiceFixture().rawSamples({1, 2, 3}).sampleBytes();
+  struct Case {
+    const char* what;
+    std::string idx;
+    std::string vce;
+    std::string diagnostic;
+  };
+  const std::vector<Case> cases = {
+      {"sound voice", VoiceFixture().record(u"a", 0, 3).indexBytes(), store, ""},
+      {"unit claiming 2^31 - 1 samples",
+       VoiceFixture().record(u"a", 0, 3).record(u"e", 1, 2147483647).indexBytes(), store,
+       "1 damaged unit records skipped (their samples lie outside the 3 samples of the .vce "
+       "file)"},
+      {"index without samples", VoiceFixture().record(u"a", 0, 3).indexBytes(), "",
+       "1 damaged unit records skipped (their samples lie outside the 0 samples of the .vce "
+       "file); the voice has no units"},
+      {"empty files", "", "", "the voice has no units"},
+      {"index cut short", VoiceFixture().record(u"a", 0, 3).indexBytes().substr(0, 6), store,
+       "the voice has no units"},
+  };
+  for (const Case& c : cases) {
+    VoiceDatabase db;
+    VoiceParameters params;
+    LoadVoiceBytes(db, params, c.idx, c.vce);
+    EXPECT_EQ(VoiceDiagnostic(db), c.diagnostic) << c.what;
+  }
+  // Random bytes: whatever records they happen to hold, none reads outside the store.
+  VoiceDatabase db;
+  VoiceParameters params;
+  LoadVoiceBytes(db, params, random, random.substr(0, 100));
+  for (std::size_t k = 0; k + 1 < db.UnitIndex.size(); ++k) {
+    const UnitRecord& r = db.UnitIndex[k];
+    EXPECT_GE(r.Start, 0);
+    EXPECT_LE(std::int64_t{r.Start} + r.Count, 50);
+  }
+  EXPECT_EQ(db.loaded.units + 1, db.UnitIndex.size());
 }
 
 TEST(VoiceDatabase, OnlyTheFirst32767RecordsAreSearchable) {

@@ -108,6 +108,45 @@ TEST_F(SayVerb, ReportsAMissingSoundDeviceInOneLine) {
   EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.output;
 }
 
+// A voice given with --voice is the only one the engine loads (the trace has one voice line,
+// naming it), and the same text through it gives the bytes it gives as the configured voice.
+TEST_F(SayVerb, LoadsOnlyTheVoiceItIsGiven) {
+  const fs::path trace = folder_ / "trace.txt";
+  const fs::path a = folder_ / "a.wav", b = folder_ / "b.wav";
+  ASSERT_EQ(
+      runMluvix("say --voice Female 'Ahoj.' -w " + a.string(), "MLUVIX_TRACE=" + trace.string())
+          .exitCode,
+      0);
+  const std::string lines = read(trace);
+  const auto first = lines.find("\tvoice\t");
+  ASSERT_NE(first, std::string::npos) << lines;
+  EXPECT_EQ(lines.find("\tvoice\t", first + 1), std::string::npos) << lines;
+  EXPECT_NE(lines.find("Female.idx", first), std::string::npos) << lines;
+  ASSERT_EQ(
+      runMluvix("say --voice " MLUVIX_BINARY_DIR "/lib/Female 'Ahoj.' -w " + b.string()).exitCode,
+      0);
+  EXPECT_EQ(read(a), read(b));
+}
+
+// A damaged voice still speaks what it can, and say and units warn in one line each.
+TEST_F(SayVerb, WarnsAboutADamagedVoice) {
+  const std::string index = read(MLUVIX_BINARY_DIR "/lib/Male.idx");
+  { std::ofstream(folder_ / "cut.idx", std::ios::binary) << index; }
+  { std::ofstream(folder_ / "cut.vce", std::ios::binary) << std::string(1000, '\0'); }
+  const std::string voice = " --voice " + (folder_ / "cut").string();
+  for (const std::string& verb :
+       {"say 'Ahoj.' -w " + (folder_ / "x.wav").string(), std::string("units ahoj")}) {
+    SCOPED_TRACE(verb);
+    const auto r = runMluvix(verb.substr(0, verb.find(' ')) + voice + verb.substr(verb.find(' ')));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const auto warning = r.output.find(": warning: ");
+    ASSERT_NE(warning, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("damaged unit records skipped", warning), std::string::npos);
+    EXPECT_EQ(r.output.find(": warning: ", warning + 1), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(runMluvix("units --voice Male ahoj").output.find("warning"), std::string::npos);
+}
+
 TEST_F(SayVerb, RejectsBadArguments) {
   EXPECT_EQ(runMluvix("say").exitCode, 2);
   EXPECT_EQ(runMluvix("say a b").exitCode, 2);

@@ -1,0 +1,177 @@
+// Mluvix against espeak-ng on the same Czech text, as a user runs them:
+//   mluvix say -f TEXT -w out.wav      espeak-ng -v cs -f TEXT -w out.wav
+// alternating, several repetitions, both pinned to the same single core. For each run: the CPU
+// time of the whole process (user + system, its threads included), its peak resident memory
+// and the seconds of audio in the WAV file it wrote. Prints the median CPU ratio of the pairs
+// (Mluvix / espeak-ng: below 1 is faster), both median real-time factors (audio seconds per CPU
+// second) and both peak RSS. The machine is shared: only ratios of paired runs mean much.
+//
+// usage: speed_compare MLUVIX TEXT REPETITIONS [MLUVIX-ARGS...]
+// TEXT may be a fortune file: its "%" separator lines are left out.
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  double cpu = 0;    // seconds, user + system
+  long peakKb = 0;   // peak resident set
+  double audio = 0;  // seconds in the WAV file
+  bool ok = false;
+};
+
+// The audio length of a 16-bit PCM WAV file: its data chunk over its byte rate.
+double waveSeconds(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto le32 = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
+           std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+  };
+  if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0) return 0;
+  std::uint32_t byteRate = 0;
+  for (std::size_t at = 12; at + 8 <= b.size();) {
+    const std::string id = b.substr(at, 4);
+    const std::uint32_t size = le32(at + 4);
+    if (id == "fmt " && at + 20 <= b.size()) byteRate = le32(at + 16);
+    if (id == "data") {
+      // espeak-ng writing to a file leaves a streaming size in the header: take the file's.
+      const std::uint64_t bytes = std::min<std::uint64_t>(size, b.size() - (at + 8));
+      return byteRate ? static_cast<double>(bytes) / byteRate : 0;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return 0;
+}
+
+// Runs the command pinned to `cpu` and measures it.
+Run measure(const std::vector<std::string>& command, int cpu, const fs::path& wav) {
+  Run run;
+  fs::remove(wav);
+  std::fflush(stdout);  // or the child's freopen writes the parent's buffer once more
+  const pid_t pid = fork();
+  if (pid == 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+    std::freopen("/dev/null", "w", stdout);
+    std::vector<char*> argv;
+    for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
+  run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  run.peakKb = usage.ru_maxrss;
+  run.audio = waveSeconds(wav);
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.audio > 0 && run.cpu > 0;
+  return run;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fputs("usage: speed_compare MLUVIX TEXT REPETITIONS [MLUVIX-ARGS...]\n", stderr);
+    return 2;
+  }
+  const std::string mluvix = argv[1];
+  const fs::path source = argv[2];
+  const int repetitions = std::max(1, std::atoi(argv[3]));
+  std::vector<std::string> extra(argv + 4, argv + argc);
+
+  std::ifstream in(source);
+  if (!in) {
+    std::fprintf(stderr, "speed_compare: cannot read %s\n", source.c_str());
+    return 1;
+  }
+  const fs::path work = fs::temp_directory_path() / ("speed_compare." + std::to_string(getpid()));
+  fs::create_directories(work);
+  const fs::path text = work / "text.txt";
+  {
+    std::ofstream out(text);
+    std::string line;
+    while (std::getline(in, line))
+      if (line != "%") out << line << '\n';
+  }
+
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  int cpu = 0;
+  while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &allowed)) ++cpu;
+
+  std::vector<std::string> ours{mluvix, "say"};
+  ours.insert(ours.end(), extra.begin(), extra.end());
+  ours.insert(ours.end(), {"-f", text.string(), "-w", (work / "mluvix.wav").string()});
+  const std::vector<std::string> theirs{
+      "espeak-ng", "-v", "cs", "-f", text.string(), "-w", (work / "espeak.wav").string()};
+
+  std::printf("text: %s; %d repetitions, alternating, both on CPU %d\n", source.c_str(),
+              repetitions, cpu);
+  std::vector<double> ratios, ourRtf, theirRtf;
+  long ourPeak = 0, theirPeak = 0;
+  double ourAudio = 0, theirAudio = 0;
+  for (int rep = 0; rep < repetitions; ++rep) {
+    // Who goes first alternates too, so that neither always runs on a warm cache.
+    Run a, b;
+    if (rep % 2 == 0) {
+      a = measure(ours, cpu, work / "mluvix.wav");
+      b = measure(theirs, cpu, work / "espeak.wav");
+    } else {
+      b = measure(theirs, cpu, work / "espeak.wav");
+      a = measure(ours, cpu, work / "mluvix.wav");
+    }
+    if (!a.ok || !b.ok) {
+      std::fprintf(stderr, "speed_compare: a run failed (mluvix %s, espeak-ng %s)\n",
+                   a.ok ? "ok" : "failed", b.ok ? "ok" : "failed");
+      fs::remove_all(work);
+      return 1;
+    }
+    std::printf("  run %d: mluvix %.3f s CPU, %ld KB; espeak-ng %.3f s CPU, %ld KB\n", rep + 1,
+                a.cpu, a.peakKb, b.cpu, b.peakKb);
+    ratios.push_back(a.cpu / b.cpu);
+    ourRtf.push_back(a.audio / a.cpu);
+    theirRtf.push_back(b.audio / b.cpu);
+    ourPeak = std::max(ourPeak, a.peakKb);
+    theirPeak = std::max(theirPeak, b.peakKb);
+    ourAudio = a.audio;
+    theirAudio = b.audio;
+  }
+  std::printf("audio: mluvix %.0f s, espeak-ng %.0f s\n", ourAudio, theirAudio);
+  std::printf("median CPU ratio mluvix / espeak-ng: %.2f (mluvix %.2fx espeak-ng's speed)\n",
+              median(ratios), 1 / median(ratios));
+  std::printf("real-time factor (audio / CPU of the process): mluvix %.0f, espeak-ng %.0f\n",
+              median(ourRtf), median(theirRtf));
+  std::printf("peak RSS: mluvix %.1f MB, espeak-ng %.1f MB\n", ourPeak / 1024.0,
+              theirPeak / 1024.0);
+  fs::remove_all(work);
+  return 0;
+}
