@@ -1,6 +1,5 @@
-// The play's helpers that stand apart from the window: how typed letters are compared, the
-// random draws of the next word and of the hint, and the short beep of a hint with nothing to
-// reveal.
+// The play's helpers that stand apart from the window: how typed letters are compared and
+// the random draws of the next word and of the hint.
 #pragma once
 
 #include <QString>
@@ -20,10 +19,5 @@ bool IsSameLetter(const QString& a, const QString& b);
 void Randomize();
 // A uniform random fraction in [0, 1).
 double RandomFraction();
-
-// The platform's short beep; tests may put a hook of their own in its place (an empty
-// function brings back the real beep).
-void Beep();
-void SetBeepHook(std::function<void()> hook);
 
 }  // namespace hadanka

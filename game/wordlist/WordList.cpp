@@ -144,8 +144,7 @@ void Form1::pictOpen_Click() {
   MoveCursor(0);
   pictNextWord_Click();
   lbTime->setText(QStringLiteral("00:00"));
-  startTime = CurrentDateTime();
-  endTime = startTime.addSecs(SettingSeconds(gameTimeSetting));
+  StartGameTime();
   // A list without entries has ended the game at its first word, and the clock stopped with
   // it; started again, it would end the game a second time when the time runs out.
   if (!gameOver) Timer1->start();
