@@ -32,7 +32,11 @@ class PictureButton final : public QAccessibleWidget {
  public:
   explicit PictureButton(PictureBox* box) : QAccessibleWidget(box, QAccessible::Button) {}
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return widget()->toolTip();
+    // Named by its own accessible name (the OK buttons, whose "OK" is a label on them) or
+    // else by its tooltip.
+    if (t == QAccessible::Name)
+      return widget()->accessibleName().isEmpty() ? widget()->toolTip()
+                                                  : widget()->accessibleName();
     return QAccessibleWidget::text(t);
   }
   QStringList actionNames() const override { return {pressAction()}; }
