@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 
 #include "game/main/Form1.h"
@@ -69,6 +70,8 @@ frmHelp::frmHelp(QWidget* owner)
   Text1->setAccessibleName(windowTitle());
   Text1->installEventFilter(this);
   setFocusProxy(Text1);
+  // The line that is spoken stands out: its colours swapped, over the window's whole width.
+  connect(Text1, &QPlainTextEdit::cursorPositionChanged, this, &frmHelp::HighlightCaretLine);
 
   if (owner) {
     const QRect o = owner->frameGeometry();
@@ -83,7 +86,18 @@ void frmHelp::Form_Load() {
   text.remove(u'\r');
   Text1->setPlainText(text);
   Text1->moveCursor(QTextCursor::Start);
+  HighlightCaretLine();
   Text1->setFocus();
+}
+
+void frmHelp::HighlightCaretLine() {
+  QTextEdit::ExtraSelection line;
+  line.format.setBackground(QColor(255, 255, 128));
+  line.format.setForeground(QColor(0, 0, 128));
+  line.format.setProperty(QTextFormat::FullWidthSelection, true);
+  line.cursor = Text1->textCursor();
+  line.cursor.clearSelection();
+  Text1->setExtraSelections({line});
 }
 
 void frmHelp::Form_Activate() {
@@ -94,6 +108,8 @@ void frmHelp::Text1_KeyUp(int keyCode) {
   if (keyCode == vk::Up || keyCode == vk::Down) {
     if (!screenReaderActive) SpeakText(CurrentLineText());
   } else if (keyCode == vk::Escape) {
+    // The game is back; a screen reader says so itself as the focus returns there.
+    if (!screenReaderActive) SpeakText(QStringLiteral("Nápověda zavřena"));
     close();
   }
 }
