@@ -45,13 +45,51 @@ class PictureButton final : public QAccessibleWidget {
   }
 };
 
+// A window or panel of the game whose hidden controls (the cells of letters the word does not
+// have, the chooser's hidden helpers, a marker out of sight) are not part of what a screen
+// reader sees: only visible child widgets are its children.
+class VisibleChildren final : public QAccessibleWidget {
+ public:
+  VisibleChildren(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+  int childCount() const override { return static_cast<int>(Visible().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> children = Visible();
+    if (index < 0 || index >= children.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(children[index]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child || !child->object() || !child->object()->isWidgetType()) return -1;
+    return static_cast<int>(Visible().indexOf(static_cast<QWidget*>(child->object())));
+  }
+
+ private:
+  QList<QWidget*> Visible() const {
+    QList<QWidget*> out;
+    for (QObject* o : widget()->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && !w->isWindow() && !w->isHidden()) out << w;
+    }
+    return out;
+  }
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
   if (className == QLatin1String("QLabel") && object->property(kPrefix).isValid())
     return new PrefixedLabel(static_cast<QLabel*>(object));
   if (className == QLatin1String("hadanka::PictureBox")) {
     auto* box = static_cast<PictureBox*>(object);
     if (box->isButton()) return new PictureButton(box);
+    return new VisibleChildren(box, QAccessible::Pane);
   }
+  // The main window is a frame (not a filler) named by its title; the other windows are
+  // dialogs.
+  if (className == QLatin1String("hadanka::Form1"))
+    return new VisibleChildren(static_cast<QWidget*>(object), QAccessible::Window);
+  if (className == QLatin1String("hadanka::frmFile") ||
+      className == QLatin1String("hadanka::frmSet") ||
+      className == QLatin1String("hadanka::frmHelp") ||
+      className == QLatin1String("hadanka::frmMessage"))
+    return new VisibleChildren(static_cast<QWidget*>(object), QAccessible::Dialog);
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "game/main/Accessibility.h"
 #include "game/main/Form1.h"
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
@@ -60,6 +61,7 @@ frmFile::frmFile(QWidget* owner, QStringList folders)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       folders_(std::move(folders)) {
+  InstallAccessibility();
   Build();
   if (owner) {
     const QRect o = owner->frameGeometry();

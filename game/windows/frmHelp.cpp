@@ -7,6 +7,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include "game/main/Accessibility.h"
 #include "game/main/Form1.h"
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
@@ -51,6 +52,7 @@ QString frmHelp::HelpText() {
 frmHelp::frmHelp(QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+  InstallAccessibility();
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Nápověda"));
   setFixedSize(Px(kClientWidth), Px(kClientHeight));

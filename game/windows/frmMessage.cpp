@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "game/main/Accessibility.h"
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
@@ -17,6 +18,7 @@ constexpr double kTextPoints = 24;
 frmMessage::frmMessage(QWidget* owner, const QString& text)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+  InstallAccessibility();
   setWindowTitle(QStringLiteral("Hadanka"));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::black);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "game/main/Accessibility.h"
 #include "game/main/Form1.h"
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
@@ -41,6 +42,7 @@ bool frmSet::minutesSelected = false;
 frmSet::frmSet(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+  InstallAccessibility();
   Build();
   if (owner) {
     const QRect o = owner->frameGeometry();
