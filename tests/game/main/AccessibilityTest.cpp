@@ -21,25 +21,15 @@ using hadanka::testing::GameHarness;
 
 namespace {
 
+// The roles by the names the AT-SPI bridge gives them.
 QString RoleName(QAccessible::Role role) {
-  switch (role) {
-    case QAccessible::Window:
-      return QStringLiteral("frame");
-    case QAccessible::Dialog:
-      return QStringLiteral("dialog");
-    case QAccessible::Pane:
-      return QStringLiteral("pane");
-    case QAccessible::StaticText:
-      return QStringLiteral("label");
-    case QAccessible::Button:
-      return QStringLiteral("button");
-    case QAccessible::List:
-      return QStringLiteral("list");
-    case QAccessible::ListItem:
-      return QStringLiteral("item");
-    default:
-      return QStringLiteral("role %1").arg(int(role));
-  }
+  static const QHash<QAccessible::Role, QString> kNames{
+      {QAccessible::Window, "frame"},       {QAccessible::Dialog, "dialog"},
+      {QAccessible::Pane, "pane"},          {QAccessible::StaticText, "label"},
+      {QAccessible::Button, "button"},      {QAccessible::List, "list"},
+      {QAccessible::ListItem, "list item"},
+  };
+  return kNames.value(role, QStringLiteral("role %1").arg(int(role)));
 }
 
 // One line per node: indentation by depth, role, name in quotes, and "*" for the focus.
