@@ -89,13 +89,7 @@ struct Game {
   }
   void Key(int code) { form->Form_KeyDown(code, 0); }
   // The cells of the word as they show: a letter, or "_" for an empty cell.
-  QString Cells() const {
-    QString out;
-    for (int i = 0; i < Form1::kCells; ++i)
-      if (form->CellVisible(i))
-        out += form->CellText(i).isEmpty() ? QStringLiteral("_") : form->CellText(i);
-    return out;
-  }
+  QString Cells() const { return hadanka::testing::CellsShown(*form); }
   void Fill(int cell) { form->strCell[cell]->setText(form->cellLetters[cell]); }
   void Tick(qint64 atMs) {
     clock->Set(kOpened.addMSecs(atMs));
@@ -646,6 +640,59 @@ class PlayTest : public QObject {
     g.Forget();
     g.Key(vk::Return);
     QCOMPARE(g.h.sounds.names(), QStringList{"starttxt"});
+  }
+
+  // Letters the game put in a cell (a wrong letter's reveal, a hint) have their own colour,
+  // which still stands out on black; typed ones keep the yellow.
+  void revealedLettersLookDifferent() {
+    const QColor typed(255, 255, 192), revealed(128, 224, 255);
+    const auto colour = [](const Game& g, int i) {
+      return g.form->strCell[i]->palette().color(QPalette::WindowText);
+    };
+    Game g;
+    g.Open({{"Pták", "KOS"}, {"Zvíře", "PES"}});
+    g.Type("kx");
+    QCOMPARE(g.Cells(), QStringLiteral("KOS"));
+    QCOMPARE(colour(g, 0), typed);
+    QCOMPARE(colour(g, 1), revealed);
+    QCOMPARE(colour(g, 2), revealed);
+    QVERIFY(!g.form->CellRevealed(0) && g.form->CellRevealed(1));
+    g.Key(vk::Return);
+    QCOMPARE(colour(g, 1), typed);  // a new word starts in yellow
+    g.Key(vk::Insert);
+    int hinted = -1;
+    for (int i = 0; i < 3; ++i)
+      if (!g.form->CellText(i).isEmpty()) hinted = i;
+    QVERIFY(hinted >= 0);
+    QCOMPARE(colour(g, hinted), revealed);
+  }
+
+  void markerLeavesAtTheEnd() {
+    Game g;
+    g.Open({{"Pták", "KOS"}});
+    QVERIFY(g.form->Picture1->isVisible());
+    g.Key(vk::Return);
+    QVERIFY(g.form->gameOver);
+    QVERIFY(!g.form->Picture1->isVisible());
+  }
+
+  // A long question is wrapped and made smaller until it fits its panel; a short one keeps
+  // the panel's size.
+  void longQuestionFits() {
+    Game g;
+    const QString longQuestion =
+        QStringLiteral("Roste na stromě, je červené nebo zelené a dá se z něj upéct štrúdl");
+    g.Open({{longQuestion, "JABLKO"}, {"Pták", "KOS"}});
+    QLabel* label = g.form->lbQuestion;
+    QCOMPARE(label->text(), longQuestion);
+    QVERIFY(label->wordWrap());
+    QVERIFY(label->font().pointSizeF() < 27.75);
+    const QRect needed = QFontMetrics(label->font())
+                             .boundingRect(QRect(0, 0, label->contentsRect().width(), 10000),
+                                           Qt::TextWordWrap, longQuestion);
+    QVERIFY(needed.height() <= label->contentsRect().height());
+    g.Key(vk::Return);
+    QCOMPARE(label->font().pointSizeF(), 27.75);
   }
 
   // A time set in the time window while a game runs applies from the next list: the running
