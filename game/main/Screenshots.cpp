@@ -1,6 +1,7 @@
 // hadanka-screenshots FOLDER: pictures of the game's windows for a person to look at: the
-// main window at start-up, with a word of 5 and of 15 letters, a game in progress and at its
-// end, the help window, the word-list chooser and the time window.
+// main window at start-up, with a word of 5 and of 15 letters, with the longest word (26
+// letters), with revealed letters, with a long question, filling a full-HD screen, a game in
+// progress and at its end, the help window, the word-list chooser and the time window.
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -66,6 +67,42 @@ int main(int argc, char** argv) {
   form.strCell[9]->clear();  // one cell still to be typed, the cursor under it
   form.MoveCursor(9);
   ok &= Save(&form, folder + "/hadanka-word15.png");
+
+  // The longest word a list may hold: two full rows.
+  form.ShowWordCells(QStringLiteral("Celá abeceda bez háčků"),
+                     QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  form.ShowQuestion(form.currentQuestion);
+  Fill(form, 20);
+  form.MoveCursor(20);
+  ok &= Save(&form, folder + "/hadanka-word26.png");
+
+  // A wrong second letter: the first typed (yellow), the rest revealed (light blue).
+  form.ShowWordCells(QStringLiteral("Domácí zvíře, které mňouká"), QStringLiteral("KOČKA"));
+  form.ShowQuestion(form.currentQuestion);
+  form.ShowCellLetter(0, false);
+  for (int i = 1; i < 5; ++i) form.ShowCellLetter(i, true);
+  form.MoveCursor(1);
+  ok &= Save(&form, folder + "/hadanka-revealed.png");
+
+  // A question too long for one line: wrapped and smaller.
+  form.ShowWordCells(
+      QStringLiteral("Roste na stromě, je červené nebo zelené a dá se z něj upéct štrúdl"),
+      QStringLiteral("JABLKO"));
+  form.ShowQuestion(form.currentQuestion);
+  Fill(form, 2);
+  form.MoveCursor(2);
+  ok &= Save(&form, folder + "/hadanka-long-question.png");
+
+  // Full screen on a full-HD screen: everything larger, the whole centred.
+  form.ShowWordCells(QStringLiteral("Domácí zvíře, které mňouká"), QStringLiteral("KOČKA"));
+  form.ShowQuestion(form.currentQuestion);
+  Fill(form, 3);
+  form.ShowCellLetter(3, true);
+  form.MoveCursor(4);
+  const QSize own = form.size();
+  form.resize(1920, 1080);
+  ok &= Save(&form, folder + "/hadanka-fullscreen.png");
+  form.resize(own);
 
   ok &= hadanka::SavePlayPictures(form, folder, Save);
   ok &= hadanka::SaveWindowPictures(form, QStringLiteral(HADANKA_EXAMPLE_LISTS), folder, Save);
