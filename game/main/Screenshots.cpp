@@ -30,6 +30,16 @@ void Fill(hadanka::Form1& f, int filled) {
   for (int i = 0; i < filled; ++i) f.strCell[i]->setText(f.cellLetters[i]);
 }
 
+// A word on show: its question in the panel, the first `typed` letters typed, the next
+// `revealed` ones revealed by the game, the cursor at `cursor`.
+void ShowWord(hadanka::Form1& f, const QString& question, const QString& word, int typed,
+              int revealed, int cursor) {
+  f.ShowWordCells(question, word);
+  f.ShowQuestion(question);
+  for (int i = 0; i < typed + revealed; ++i) f.ShowCellLetter(i, i >= typed);
+  f.MoveCursor(static_cast<qint16>(cursor));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,36 +79,23 @@ int main(int argc, char** argv) {
   ok &= Save(&form, folder + "/hadanka-word15.png");
 
   // The longest word a list may hold: two full rows.
-  form.ShowWordCells(QStringLiteral("Celá abeceda bez háčků"),
-                     QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-  form.ShowQuestion(form.currentQuestion);
-  Fill(form, 20);
-  form.MoveCursor(20);
+  ShowWord(form, QStringLiteral("Celá abeceda bez háčků"),
+           QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 20, 0, 20);
   ok &= Save(&form, folder + "/hadanka-word26.png");
 
   // A wrong second letter: the first typed (yellow), the rest revealed (light blue).
-  form.ShowWordCells(QStringLiteral("Domácí zvíře, které mňouká"), QStringLiteral("KOČKA"));
-  form.ShowQuestion(form.currentQuestion);
-  form.ShowCellLetter(0, false);
-  for (int i = 1; i < 5; ++i) form.ShowCellLetter(i, true);
-  form.MoveCursor(1);
+  const QString cat = QStringLiteral("Domácí zvíře, které mňouká");
+  ShowWord(form, cat, QStringLiteral("KOČKA"), 1, 4, 1);
   ok &= Save(&form, folder + "/hadanka-revealed.png");
 
-  // A question too long for one line: wrapped and smaller.
-  form.ShowWordCells(
-      QStringLiteral("Roste na stromě, je červené nebo zelené a dá se z něj upéct štrúdl"),
-      QStringLiteral("JABLKO"));
-  form.ShowQuestion(form.currentQuestion);
-  Fill(form, 2);
-  form.MoveCursor(2);
+  // A question too long for one line: smaller, wrapped when it must be.
+  ShowWord(form,
+           QStringLiteral("Roste na stromě, je červené nebo zelené a dá se z něj upéct štrúdl"),
+           QStringLiteral("JABLKO"), 2, 0, 2);
   ok &= Save(&form, folder + "/hadanka-long-question.png");
 
   // Full screen on a full-HD screen: everything larger, the whole centred.
-  form.ShowWordCells(QStringLiteral("Domácí zvíře, které mňouká"), QStringLiteral("KOČKA"));
-  form.ShowQuestion(form.currentQuestion);
-  Fill(form, 3);
-  form.ShowCellLetter(3, true);
-  form.MoveCursor(4);
+  ShowWord(form, cat, QStringLiteral("KOČKA"), 3, 1, 4);
   const QSize own = form.size();
   form.resize(1920, 1080);
   ok &= Save(&form, folder + "/hadanka-fullscreen.png");
