@@ -278,6 +278,7 @@ void Form1::Rescale() {
 
 void Form1::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  if (!lbQuestion) return;  // not built yet
   const double sx = width() / double(Px(kClientWidth)), sy = height() / double(Px(kClientHeight));
   scale_ = std::max(1.0, std::min(sx, sy));
   origin_ = QPoint(static_cast<int>((width() - Px(kClientWidth) * scale_) / 2),
