@@ -172,6 +172,48 @@ QString ProblemText(const ListProblem& problem, const QString& listName) {
   return QString();
 }
 
+namespace {
+// "4", "4 a 9", "4, 7 a 9", and past five lines "4, 7, 9, 12, 15 a dalších".
+QString LineList(const std::vector<int>& lines) {
+  constexpr std::size_t kNamed = 5;
+  QStringList named;
+  for (std::size_t i = 0; i < std::min(lines.size(), kNamed); ++i)
+    named << QString::number(lines[i]);
+  if (lines.size() > kNamed) return named.join(QStringLiteral(", ")) + QStringLiteral(" a dalších");
+  const QString last = named.takeLast();
+  return named.isEmpty() ? last : named.join(QStringLiteral(", ")) + QStringLiteral(" a ") + last;
+}
+}  // namespace
+
+QString ProblemsMessage(const std::vector<ListProblem>& problems, const QString& listName) {
+  QStringList sentences;
+  std::vector<ListProblemKind> kinds;  // in the order each kind first appears
+  for (const ListProblem& p : problems)
+    if (p.kind != ListProblemKind::BadTime &&
+        std::find(kinds.begin(), kinds.end(), p.kind) == kinds.end())
+      kinds.push_back(p.kind);
+  for (ListProblemKind kind : kinds) {
+    std::vector<int> lines;
+    for (const ListProblem& p : problems)
+      if (p.kind == kind) lines.push_back(p.line);
+    if (lines.size() == 1) {
+      sentences << ProblemText({kind, lines.front()}, listName);
+    } else if (kind == ListProblemKind::DamagedText) {
+      sentences << QStringLiteral("V seznamu %1 je poškozený text na řádcích %2.")
+                       .arg(listName, LineList(lines));
+    } else if (kind == ListProblemKind::WordTooLong) {
+      sentences << QStringLiteral(
+                       "V seznamu %1 jsou na řádcích %2 slova delší než %3 písmen, "
+                       "hra je zkrátí.")
+                       .arg(listName, LineList(lines))
+                       .arg(kMaxWordLetters);
+    } else {
+      sentences << ProblemText({kind, lines.front()}, listName);
+    }
+  }
+  return sentences.join(u' ');
+}
+
 WordListContents ReadWordList(std::string_view bytes) {
   WordListContents list;
   const std::vector<DecodedLine> lines = DecodeLines(bytes);
@@ -295,14 +337,11 @@ void Form1::pictOpen_Click() {
   // Each bad time line has a message of its own, as it always had; everything else that went
   // wrong is told in one message, before the game starts and its first question is spoken.
   const QString listName = WordListEntryName(QFileInfo(wordListPath).fileName());
-  QStringList others;
-  for (const ListProblem& problem : list.problems) {
+  for (const ListProblem& problem : list.problems)
     if (problem.kind == ListProblemKind::BadTime)
       ShowListMessage(this, ProblemText(problem, listName));
-    else
-      others << ProblemText(problem, listName);
-  }
-  if (!others.isEmpty()) ShowListMessage(this, others.join(u' '));
+  if (const QString others = ProblemsMessage(list.problems, listName); !others.isEmpty())
+    ShowListMessage(this, others);
   if (list.timeSetting) gameTimeSetting = *list.timeSetting;
 
   nextIndex = 0;

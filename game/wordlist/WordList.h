@@ -52,6 +52,12 @@ struct ListProblem {
 // listName (the name the chooser shows). A bad "*t" line gives exactly kTimeMessage.
 QString ProblemText(const ListProblem& problem, const QString& listName);
 
+// The one message the game shows for all problems but the bad "*t" lines (each of which has a
+// message box of its own): a sentence per kind, in the order the kinds first appear; the lines
+// of a kind met more than once are listed together, the first five of them named. Empty when
+// there is nothing to tell.
+QString ProblemsMessage(const std::vector<ListProblem>& problems, const QString& listName);
+
 struct WordListContents {
   std::vector<WordListEntry> entries;  // at most kMaxListEntries
   bool mix = false;                    // "*mix": random order

@@ -207,6 +207,23 @@ TEST(WordListReader, Problems) {
   EXPECT_EQ(cut.entries[0].word, QString(hadanka::kMaxWordLetters, u'X'));
 }
 
+// Many damaged lines make one sentence, not one each.
+TEST(WordListReader, ProblemsMessage) {
+  using K = hadanka::ListProblemKind;
+  const QString name = QStringLiteral("ovoce");
+  std::vector<hadanka::ListProblem> problems{{K::BadTime, 1}, {K::DamagedText, 3}};
+  EXPECT_EQ(hadanka::ProblemsMessage(problems, name),
+            QStringLiteral("V seznamu ovoce je na řádku 3 poškozený text."));
+  problems.push_back({K::WordTooLong, 4});
+  for (int line : {5, 8, 9, 12, 20, 21}) problems.push_back({K::DamagedText, line});
+  problems.push_back({K::WordTooLong, 30});
+  EXPECT_EQ(hadanka::ProblemsMessage(problems, name),
+            QStringLiteral("V seznamu ovoce je poškozený text na řádcích 3, 5, 8, 9, 12 a "
+                           "dalších. V seznamu ovoce jsou na řádcích 4 a 30 slova delší než 26 "
+                           "písmen, hra je zkrátí."));
+  EXPECT_EQ(hadanka::ProblemsMessage({{K::BadTime, 2}}, name), QString());
+}
+
 TEST(WordListReader, ProblemTexts) {
   using K = hadanka::ListProblemKind;
   const QString name = QStringLiteral("ovoce");
