@@ -316,7 +316,8 @@ void Form1::ShowQuestion(const QString& text) {
 }
 
 void Form1::FocusForReader(QWidget* w) {
-  if (!w || !w->isVisible()) return;
+  // Visible in the window, which itself may not be on screen yet (at start-up).
+  if (!w || !w->isVisibleTo(this)) return;
   if (w->focusPolicy() == Qt::NoFocus) w->setFocusPolicy(Qt::TabFocus);
   w->setFocus(Qt::OtherFocusReason);
 }
@@ -362,6 +363,7 @@ void Form1::Form_Load() {
   lbScore->setText(QStringLiteral("Body"));
   lbTime->setText(QStringLiteral("Čas"));
   ShowQuestion(kGreeting);
+  FocusForReader(lbQuestion);  // a screen reader reads the greeting there
   for (int i = 0; i < kCells; ++i) {
     picCell[i]->hide();
     strCell[i]->hide();

@@ -327,6 +327,7 @@ void Form1::StartGameTime() {
 
 void Form1::EndGame() {
   ShowQuestion(QStringLiteral("Konec hry"));
+  FocusForReader(lbQuestion);
   Picture1->hide();  // no cell is waiting for a letter any more
   PlaySound(QStringLiteral("starttxt"), true);
   SpeakText(QStringLiteral("Konec hry, počet bodů ") + SpacedNumber(score));

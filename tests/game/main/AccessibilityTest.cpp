@@ -115,6 +115,18 @@ class AccessibilityTest : public QObject {
     QCOMPARE(tree, expected);
   }
 
+  // At start the focus is on the greeting; at the end, on "Konec hry".
+  void focusOnTheGreetingAndTheEnd() {
+    GameHarness h;
+    Form1 form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(Focused(&form), QStringLiteral("Otázka: Hra začíná, zvolte soubor"));
+    form.EndGame();
+    QCOMPARE(Focused(&form), QStringLiteral("Otázka: Konec hry"));
+  }
+
   // The focus follows the cursor onto the cells, with what they show; a new question takes it
   // back, named by the new question.
   void focusFollowsTheQuestionAndTheCursor() {
