@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
@@ -146,6 +147,28 @@ class KeysTest : public QObject {
     QVERIFY(g.h.said().isEmpty());
     g.Press(Qt::Key_P, QStringLiteral("p"));
     QCOMPARE(g.Cells(), QStringLiteral("P__"));
+  }
+
+  // A mixed list played with Enter: each of its seven words once, then the end.
+  void mixedListAsksEveryWordOnce() {
+    Game g(false);
+    for (int i = 0; i < 7; ++i) {
+      g.form->questionList[i] = QStringLiteral("otázka %1").arg(i + 1);
+      g.form->answerList[i] = QStringLiteral("A");
+    }
+    g.form->wordCount = 7;
+    hadanka::mixMode = true;
+    hadanka::wordListPath = QStringLiteral("/lists/mix.txt");
+    g.form->pictNextWord_Click();
+    QSet<QString> asked{g.form->currentQuestion};
+    for (int i = 0; i < 10 && !g.form->gameOver; ++i) {
+      g.Press(Qt::Key_Return, QStringLiteral("\r"));
+      if (!g.form->gameOver) asked << g.form->currentQuestion;
+    }
+    hadanka::mixMode = false;
+    QVERIFY(g.form->gameOver);
+    QCOMPARE(asked.size(), 7);
+    QCOMPARE(g.form->wordNumber, 7);
   }
 
   // Keys with nothing to do in a game answer with the "nothing to do" sound, played without
