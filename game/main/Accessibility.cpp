@@ -17,6 +17,8 @@ class PrefixedLabel final : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     auto* label = static_cast<QLabel*>(widget());
     if (t == QAccessible::Name) {
+      // A name given for a while (a cell whose letters flash) stands for the text.
+      if (!label->accessibleName().isEmpty()) return label->accessibleName();
       const QString shown = label->text().trimmed();
       const QString prefix = label->property(kPrefix).toString();
       if (shown == prefix) return prefix;  // the panel's own caption before a game starts

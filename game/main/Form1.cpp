@@ -544,7 +544,9 @@ void Form1::MoveCursor(qint16 index) {
     left = CellLeftTwips(wordLength) - kMarkerShift;
   SetMarkerTwips(left, markerTwips_.y());
   cursorPos = index;
-  if (CellVisible(index)) FocusForReader(strCell[index]);
+  // The read-out speaks every letter itself: a screen reader following the marker would say
+  // each a second time.
+  if (CellVisible(index) && !letterReadout) FocusForReader(strCell[index]);
   QCoreApplication::processEvents();
 }
 

@@ -218,6 +218,9 @@ void Form1::pictNextLetter_Click() {
     Randomize();
     picCell[k]->show();
     strCell[k]->show();
+    // While the letters flash the cell keeps one name, so that a screen reader does not read
+    // the random letters; the letter that stays is its name again.
+    strCell[k]->setAccessibleName(QStringLiteral("Písmeno ") + PlainNumber(k + 1));
     for (int flash = 0; flash < kHintFlashes; ++flash) {
       // One of A … Y: 25 letters, never Z.
       strCell[k]->setText(QChar(65 + static_cast<int>(25 * RandomFraction())));
@@ -225,6 +228,7 @@ void Form1::pictNextLetter_Click() {
       PlaySound(QStringLiteral("shake"), true);
     }
     ShowCellLetter(k, true);
+    strCell[k]->setAccessibleName(QString());
     QCoreApplication::processEvents();
     SpeakText(SpacedNumber(k + 1) + QStringLiteral(" . ") + CharName(strCell[k]->text()));
   }

@@ -1,6 +1,7 @@
 // The play against the recording engine and a clock that stands still until moved: the exact
 // texts handed to SayIt and the sounds played while words are shown, typed, hinted, read back,
 // timed and ended.
+#include <QAccessible>
 #include <QLabel>
 #include <QSet>
 #include <QTimer>
@@ -665,6 +666,25 @@ class PlayTest : public QObject {
       if (!g.form->CellText(i).isEmpty()) hinted = i;
     QVERIFY(hinted >= 0);
     QCOMPARE(colour(g, hinted), revealed);
+  }
+
+  // A screen reader is not told the random letters of the hint's animation: the cell keeps
+  // one name while they flash, and is named by its letter when it stays.
+  void hintFlashesUnderOneName() {
+    Game g;
+    g.Open({{"Pták", "KOS"}});
+    g.Fill(0);
+    g.Fill(1);
+    const auto name = [&g] {
+      return QAccessible::queryAccessibleInterface(g.form->strCell[2])->text(QAccessible::Name);
+    };
+    QSet<QString> duringFlash;
+    auto previous = hadanka::SetSoundDevice(
+        std::make_unique<ProbingDevice>([&](const QString&) { duringFlash << name(); }));
+    g.Key(vk::Insert);
+    hadanka::SetSoundDevice(std::move(previous));
+    QCOMPARE(duringFlash, QSet<QString>{QStringLiteral("Písmeno 3")});
+    QCOMPARE(name(), QStringLiteral("Písmeno 3: S"));
   }
 
   void markerLeavesAtTheEnd() {
