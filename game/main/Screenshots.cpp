@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   hadanka::Form1 form;
-  form.show();
+  form.showNormal();  // its own size, whatever the user's full-screen setting
   ok &= Save(&form, folder + "/hadanka-start.png");
 
   form.ShowWordCells(QStringLiteral("Domácí zvíře, které mňouká"), QStringLiteral("KOČKA"));
