@@ -2,7 +2,7 @@
 // word back, the score, the game clock and the end of the game.
 #include "game/play/Play.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QTimer>

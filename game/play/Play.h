@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace hadanka {
 
@@ -15,7 +14,7 @@ bool IsSameLetter(const QString& a, const QString& b);
 
 // The game's random generator. Reseeding mixes the game clock's current millisecond into
 // the generator's state instead of starting it afresh, so that draws made within one
-// millisecond (the retries of the random order, the hint's cell) still differ.
+// millisecond (the hint's retries) still differ.
 void Randomize();
 // A uniform random fraction in [0, 1).
 double RandomFraction();
