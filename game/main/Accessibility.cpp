@@ -17,6 +17,8 @@ class PrefixedLabel final : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     auto* label = static_cast<QLabel*>(widget());
     if (t == QAccessible::Name) {
+      // A name given for a while (a cell whose letters flash) stands for the text.
+      if (!label->accessibleName().isEmpty()) return label->accessibleName();
       const QString shown = label->text().trimmed();
       const QString prefix = label->property(kPrefix).toString();
       if (shown == prefix) return prefix;  // the panel's own caption before a game starts
@@ -32,12 +34,44 @@ class PictureButton final : public QAccessibleWidget {
  public:
   explicit PictureButton(PictureBox* box) : QAccessibleWidget(box, QAccessible::Button) {}
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return widget()->toolTip();
+    // Named by its own accessible name (the OK buttons, whose "OK" is a label on them) or
+    // else by its tooltip.
+    if (t == QAccessible::Name)
+      return widget()->accessibleName().isEmpty() ? widget()->toolTip()
+                                                  : widget()->accessibleName();
     return QAccessibleWidget::text(t);
   }
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& name) override {
     if (name == pressAction()) emit static_cast<PictureBox*>(widget())->clicked();
+  }
+};
+
+// A window or panel of the game whose hidden controls (the cells of letters the word does not
+// have, the chooser's hidden helpers, a marker out of sight) are not part of what a screen
+// reader sees: only visible child widgets are its children.
+class VisibleChildren final : public QAccessibleWidget {
+ public:
+  VisibleChildren(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+  int childCount() const override { return static_cast<int>(Visible().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> children = Visible();
+    if (index < 0 || index >= children.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(children[index]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child || !child->object() || !child->object()->isWidgetType()) return -1;
+    return static_cast<int>(Visible().indexOf(static_cast<QWidget*>(child->object())));
+  }
+
+ private:
+  QList<QWidget*> Visible() const {
+    QList<QWidget*> out;
+    for (QObject* o : widget()->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && !w->isWindow() && !w->isHidden()) out << w;
+    }
+    return out;
   }
 };
 
@@ -47,7 +81,17 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
   if (className == QLatin1String("hadanka::PictureBox")) {
     auto* box = static_cast<PictureBox*>(object);
     if (box->isButton()) return new PictureButton(box);
+    return new VisibleChildren(box, QAccessible::Pane);
   }
+  // The main window is a frame (not a filler) named by its title; the other windows are
+  // dialogs.
+  if (className == QLatin1String("hadanka::Form1"))
+    return new VisibleChildren(static_cast<QWidget*>(object), QAccessible::Window);
+  if (className == QLatin1String("hadanka::frmFile") ||
+      className == QLatin1String("hadanka::frmSet") ||
+      className == QLatin1String("hadanka::frmHelp") ||
+      className == QLatin1String("hadanka::frmMessage"))
+    return new VisibleChildren(static_cast<QWidget*>(object), QAccessible::Dialog);
   return nullptr;
 }
 

@@ -1,7 +1,8 @@
 // What assistive technology learns about the game's controls. A label given a prefix is
 // announced as "<prefix>: <text>" (or "<prefix>: <empty text>" while it shows nothing), and
-// follows every change of its text; a picture button is a push button named by its tooltip
-// whose press action clicks it.
+// follows every change of its text; a picture button is a push button named by its own
+// accessible name or else its tooltip, whose press action clicks it. The game's windows show
+// only their visible controls: the main window as a frame, the others as dialogs.
 #pragma once
 
 #include <QString>

@@ -2,10 +2,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "game/main/Accessibility.h"
@@ -16,6 +19,7 @@
 #include "game/speech/ScreenReader.h"
 #include "game/windows/frmHelp.h"
 #include "game/windows/frmSet.h"
+#include "platform/profile/Profile.h"
 #include "platform/text/Text.h"
 
 namespace hadanka {
@@ -30,10 +34,41 @@ constexpr int kCellWidth = 855, kFirstRowHeight = 1080, kSecondRowHeight = 1095;
 constexpr int kMarkerWidth = 405, kMarkerHeight = 375;
 constexpr int kMarkerGap = 2800;  // the marker's top is this plus the height of cell 0
 constexpr int kMarkerShift = 250;
+// The smallest size a long question is shrunk to, in points at the window's own size.
+constexpr double kSmallestQuestionPoints = 14;
 
-QLabel* MakeLabel(QWidget* parent, const QRect& twipsRect, double points, Qt::Alignment align) {
+constexpr const char* kTwipsProperty = "hadankaTwips";
+constexpr const char* kPointsProperty = "hadankaPoints";
+constexpr const char* kRevealedProperty = "hadankaRevealed";
+
+// The game's own settings: $XDG_CONFIG_HOME/hadanka/hadanka.ini, section [Okno], key
+// CelaObrazovka (1 = start full screen).
+QString SettingsFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/hadanka/hadanka.ini");
+}
+
+bool FullScreenSetting() {
+  const auto v =
+      platform::profile::readInt(SettingsFile().toStdString(), u"Okno", u"CelaObrazovka");
+  return v && *v != 0;
+}
+
+void SaveFullScreenSetting(bool on) {
+  const QString file = SettingsFile();
+  QDir().mkpath(QFileInfo(file).path());
+  platform::profile::writeString(file.toStdString(), u"Okno", u"CelaObrazovka", on ? u"1" : u"0");
+}
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, colour);
+  label->setPalette(pal);
+}
+
+QLabel* MakeLabel(QWidget* parent, double points, Qt::Alignment align) {
   auto* label = new QLabel(parent);
-  label->setGeometry(twipsRect);
+  label->setProperty(kPointsProperty, points);
   label->setFont(BoldArial(points));
   label->setAlignment(align);
   QPalette pal = label->palette();
@@ -89,16 +124,25 @@ int VirtualKeyCode(int qtKey) {
       return 17;
     case Qt::Key_Alt:
       return 18;
+    case Qt::Key_Menu:
+      return vk::Apps;
     default:
       return 0;
   }
+}
+
+QString SpokenCellName(const QString& shown) {
+  if (!shown.isEmpty() && TrimSpaces(shown).isEmpty()) return QStringLiteral("mezera");
+  return CharName(TrimSpaces(shown));
 }
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
   InstallAccessibility();
   setWindowTitle(QStringLiteral("Hadanka"));
   setAccessibleName(QStringLiteral("Hadanka"));
-  setFixedSize(Px(kClientWidth), Px(kClientHeight));
+  // The window's own size is its smallest; larger (full screen), everything grows with it.
+  setMinimumSize(Px(kClientWidth), Px(kClientHeight));
+  resize(Px(kClientWidth), Px(kClientHeight));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::black);
   setPalette(pal);
@@ -134,6 +178,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   Form_Load();
+  if (FullScreenSetting()) setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
 Form1::~Form1() {
@@ -146,8 +191,9 @@ void Form1::BuildControls() {
                             int ll = 120, int lt = 90, double points = 21.75,
                             Qt::Alignment align = Qt::AlignCenter) {
     auto* box = new PictureBox(Picture::Panel, this);
-    box->setGeometry(Twips(l, t, w, h));
-    label = MakeLabel(box, Twips(ll, lt, lw, lh), points, align);
+    Place(box, QRect(l, t, w, h));
+    label = MakeLabel(box, points, align);
+    Place(label, QRect(ll, lt, lw, lh));
     return box;
   };
   picPos = panel(240, 480, 3060, 675, lbPos, 2895, 495);
@@ -155,9 +201,13 @@ void Form1::BuildControls() {
   picTime = panel(8160, 480, 3150, 630, lbTime, 2895, 495);
   picLabel = panel(240, 1560, 11160, 735, lbQuestion, 10935, 735, 120, 0, 27.75,
                    Qt::AlignLeft | Qt::AlignVCenter);
+  lbQuestion->setWordWrap(true);
   SetAccessiblePrefix(lbPos, QStringLiteral("Pozice"), QStringLiteral("žádná"));
   SetAccessiblePrefix(lbScore, QStringLiteral("Body"), QStringLiteral("žádné"));
-  SetAccessiblePrefix(lbTime, QStringLiteral("Čas"), QStringLiteral("žádný"));
+  // The time changes every second: a screen reader would be told each time. It has a fixed
+  // name instead, and F7 speaks the time on request.
+  lbTime->setAccessibleName(QStringLiteral("Čas"));
+  lbTime->setAccessibleDescription(QStringLiteral("Čas přečte klávesa F7"));
   SetAccessiblePrefix(lbQuestion, QStringLiteral("Otázka"), QStringLiteral("žádná"));
   connect(picTime, &PictureBox::clicked, this, &Form1::lbTime_Click);
 
@@ -165,17 +215,22 @@ void Form1::BuildControls() {
     const bool firstRow = i < kFirstRowCells;
     cellHeightTwips_[i] = firstRow ? kFirstRowHeight : kSecondRowHeight;
     picCell[i] = new PictureBox(Picture::Cell, this);
-    picCell[i]->setGeometry(Twips(CellLeftTwips(i), firstRow ? kFirstRowTop : kSecondRowTop,
-                                  kCellWidth, cellHeightTwips_[i]));
-    // Letters 14 to 17 look like the first thirteen: the same large font (in the small
+    Place(picCell[i], QRect(CellLeftTwips(i), firstRow ? kFirstRowTop : kSecondRowTop, kCellWidth,
+                            cellHeightTwips_[i]));
+    // Letters past the 13th look like the first thirteen: the same large font (in the small
     // default font they could not be read by the children the game is for) and the same
     // place in the cell (lower down, a capital's háček or čárka would be cut off).
-    strCell[i] = MakeLabel(picCell[i], Twips(120, 120, 615, 735), 33.75, Qt::AlignCenter);
+    strCell[i] = MakeLabel(picCell[i], 33.75, Qt::AlignCenter);
+    Place(strCell[i], QRect(120, 120, 615, 735));
     SetAccessiblePrefix(strCell[i], QStringLiteral("Písmeno ") + PlainNumber(i + 1),
                         QStringLiteral("prázdné"));
     picCell[i]->setAccessibleName(QStringLiteral("Políčko ") + PlainNumber(i + 1));
     connect(picCell[i], &PictureBox::clicked, this, [this, i] { picCell_Click(i); });
   }
+  // The question and the cell under the cursor take the focus for a screen reader; the keys
+  // they receive are the window's.
+  for (QWidget* w : std::initializer_list<QWidget*>{lbQuestion}) w->installEventFilter(this);
+  for (QLabel* cell : strCell) cell->installEventFilter(this);
 
   Picture1 = new PictureBox(Picture::Marker, this);
   Picture1->setAccessibleName(QStringLiteral("Kurzor"));
@@ -183,7 +238,7 @@ void Form1::BuildControls() {
 
   const auto button = [this](Picture picture, int l, int t, int w, int h, const QString& tip) {
     auto* box = new PictureBox(picture, this);
-    box->setGeometry(Twips(l, t, w, h));
+    Place(box, QRect(l, t, w, h));
     box->setToolTip(tip);
     box->setAccessibleName(tip);
     return box;
@@ -203,6 +258,81 @@ void Form1::BuildControls() {
   connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
 }
 
+void Form1::Place(QWidget* w, const QRect& twips) {
+  w->setProperty(kTwipsProperty, twips);
+  const auto px = [this](int t) { return static_cast<int>(std::lround(Px(t) * scale_)); };
+  QRect r(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
+  if (w->parentWidget() == this) r.translate(origin_);
+  w->setGeometry(r);
+}
+
+void Form1::Rescale() {
+  for (QWidget* w : findChildren<QWidget*>()) {
+    const QVariant twips = w->property(kTwipsProperty);
+    if (twips.isValid()) Place(w, twips.toRect());
+    const QVariant points = w->property(kPointsProperty);
+    if (points.isValid()) w->setFont(BoldArial(points.toDouble() * scale_));
+  }
+  ShowQuestion(lbQuestion->text());
+}
+
+void Form1::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!lbQuestion) return;  // not built yet
+  const double sx = width() / double(Px(kClientWidth)), sy = height() / double(Px(kClientHeight));
+  scale_ = std::max(1.0, std::min(sx, sy));
+  origin_ = QPoint(static_cast<int>((width() - Px(kClientWidth) * scale_) / 2),
+                   static_cast<int>((height() - Px(kClientHeight) * scale_) / 2));
+  origin_ = QPoint(std::max(0, origin_.x()), std::max(0, origin_.y()));
+  Rescale();
+}
+
+void Form1::SetFullScreen(bool on) {
+  if (on)
+    setWindowState(windowState() | Qt::WindowFullScreen);
+  else
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+  SaveFullScreenSetting(on);
+  SpeakText(on ? QStringLiteral("Celá obrazovka") : QStringLiteral("Okno"));
+}
+
+void Form1::ShowQuestion(const QString& text) {
+  lbQuestion->setText(text);
+  const double base = 27.75 * scale_;
+  const QRect box = lbQuestion->contentsRect();
+  double points = base;
+  QFont font = BoldArial(points);
+  // One line at the full size if it fits; else wrapped, smaller step by step until the
+  // lines fit the panel's height (never below kSmallestQuestionPoints).
+  while (points > kSmallestQuestionPoints * scale_) {
+    const QFontMetrics m(font);
+    const QRect needed =
+        m.boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap | Qt::AlignLeft, text);
+    if (needed.height() <= box.height() && needed.width() <= box.width()) break;
+    points -= 0.75 * scale_;
+    font = BoldArial(points);
+  }
+  lbQuestion->setFont(font);
+}
+
+void Form1::FocusForReader(QWidget* w) {
+  // Visible in the window, which itself may not be on screen yet (at start-up).
+  if (!w || !w->isVisibleTo(this)) return;
+  if (w->focusPolicy() == Qt::NoFocus) w->setFocusPolicy(Qt::TabFocus);
+  w->setFocus(Qt::OtherFocusReason);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return event(e);  // the window's keys, wherever the focus stands
+    default:
+      return QWidget::eventFilter(watched, e);
+  }
+}
+
 int Form1::CellLeftTwips(int index) {
   index = std::clamp(index, 0, kCells);
   return index < kFirstRowCells ? 240 + 840 * index : 360 + 840 * (index - kFirstRowCells);
@@ -210,7 +340,7 @@ int Form1::CellLeftTwips(int index) {
 
 void Form1::SetMarkerTwips(int left, int top) {
   markerTwips_ = QPoint(left, top);
-  Picture1->setGeometry(Twips(left, top, kMarkerWidth, kMarkerHeight));
+  Place(Picture1, QRect(left, top, kMarkerWidth, kMarkerHeight));
   Picture1->raise();  // over the second row, which it may overlap
 }
 
@@ -232,7 +362,8 @@ void Form1::Form_Load() {
   lbPos->setText(QStringLiteral("Pozice"));
   lbScore->setText(QStringLiteral("Body"));
   lbTime->setText(QStringLiteral("Čas"));
-  lbQuestion->setText(kGreeting);
+  ShowQuestion(kGreeting);
+  FocusForReader(lbQuestion);  // a screen reader reads the greeting there
   for (int i = 0; i < kCells; ++i) {
     picCell[i]->hide();
     strCell[i]->hide();
@@ -267,16 +398,26 @@ bool Form1::event(QEvent* e) {
       return true;
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(e);
+      // A held key repeats its press: that is not a second letter nor a second step.
+      if (k->isAutoRepeat()) return true;
       const Qt::KeyboardModifiers m = k->modifiers();
       const int shift = (m & Qt::ShiftModifier ? vk::ShiftMask : 0) |
                         (m & Qt::ControlModifier ? vk::CtrlMask : 0) |
                         (m & Qt::AltModifier ? vk::AltMask : 0);
       QPointer<Form1> alive(this);
       if (const int code = VirtualKeyCode(k->key())) Form_KeyDown(code, shift);
-      if (alive && !k->text().isEmpty()) {
+      // Only printable characters are letters: Delete's "\x7f", Backspace, Escape, Tab and
+      // the other control characters are not.
+      const QString typed = k->text();
+      if (alive && !typed.isEmpty() && typed.at(0).unicode() >= 32 &&
+          typed.at(0).unicode() != 127) {
         // Typed characters arrive in their single-byte code; one the code page cannot hold
-        // cannot be a letter of a word list either and is dropped.
-        if (const auto c = platform::text::cp1250Code(k->text().at(0).unicode())) Form_KeyPress(*c);
+        // cannot be a letter of a word list either: it has no place, like a key on a filled
+        // cell.
+        if (const auto c = platform::text::cp1250Code(typed.at(0).unicode()))
+          Form_KeyPress(*c);
+        else
+          PlaySound(QStringLiteral("startttxt"), true);
       }
       return true;
     }
@@ -288,6 +429,10 @@ bool Form1::event(QEvent* e) {
     default:
       return QWidget::event(e);
   }
+}
+
+void Form1::NothingToDo() {
+  PlaySound(QStringLiteral("nothing"), false);
 }
 
 void Form1::Form_KeyDown(int keyCode, int shift) {
@@ -343,7 +488,10 @@ void Form1::Form_KeyDown(int keyCode, int shift) {
       pictHelp_Click();
       break;
     case vk::F4:
-      if (shift & (vk::ShiftMask | vk::CtrlMask | vk::AltMask)) close();
+      if (shift & (vk::ShiftMask | vk::CtrlMask | vk::AltMask))
+        close();
+      else
+        NothingToDo();
       break;
     case vk::F5:
       SpeakText(QStringLiteral("Slovo ") + PlainNumber(wordNumber) + QStringLiteral(" celkem ") +
@@ -362,8 +510,24 @@ void Form1::Form_KeyDown(int keyCode, int shift) {
       // Consumed here (event() accepts every key), so no menu activation follows.
       pictOpen_Click();
       break;
-    default:
+    case vk::F11:
+      SetFullScreen(!isFullScreen());
       break;
+    case vk::Back:
+    case vk::Delete:  // also the keypad's
+    case vk::Tab:
+    case vk::Escape:
+    case vk::PageUp:
+    case vk::PageDown:
+    case vk::Apps:
+    case vk::F2:
+    case vk::F3:
+    case vk::F9:
+    case vk::F12:
+      NothingToDo();
+      break;
+    default:
+      break;  // letters, digits and the space are typed; Shift, Ctrl and Alt only modify
   }
 }
 
@@ -381,6 +545,9 @@ void Form1::MoveCursor(qint16 index) {
     left = CellLeftTwips(wordLength) - kMarkerShift;
   SetMarkerTwips(left, markerTwips_.y());
   cursorPos = index;
+  // The read-out speaks every letter itself: a screen reader following the marker would say
+  // each a second time.
+  if (CellVisible(index) && !letterReadout) FocusForReader(strCell[index]);
   QCoreApplication::processEvents();
 }
 
@@ -389,7 +556,7 @@ void Form1::ReadLetterAtCursor() {
   MoveCursor(cursorPos);
   const QString shown = CellText(cursorPos);
   if (!shown.isEmpty()) {
-    SpeakText(CharName(TrimSpaces(shown)));
+    SpeakText(SpokenCellName(shown));
   } else {
     PlaySound(QStringLiteral("empty"), false);
   }
@@ -401,6 +568,8 @@ void Form1::ShowWordCells(const QString& question, const QString& word) {
   wordLength = static_cast<int>(word.size());
   for (int i = 0; i < kCells; ++i) {
     strCell[i]->clear();
+    strCell[i]->setProperty(kRevealedProperty, false);
+    SetTextColour(strCell[i], kLetterColour);
     picCell[i]->hide();
     strCell[i]->hide();
     if (i < wordLength) {
@@ -409,6 +578,17 @@ void Form1::ShowWordCells(const QString& question, const QString& word) {
       strCell[i]->show();
     }
   }
+}
+
+void Form1::ShowCellLetter(int index, bool revealed) {
+  if (index < 0 || index >= kCells) return;
+  strCell[index]->setProperty(kRevealedProperty, revealed);
+  SetTextColour(strCell[index], revealed ? kRevealedColour : kLetterColour);
+  strCell[index]->setText(cellLetters[index]);
+}
+
+bool Form1::CellRevealed(int index) const {
+  return index >= 0 && index < kCells && strCell[index]->property(kRevealedProperty).toBool();
 }
 
 void Form1::picCell_Click(int index) {

@@ -3,8 +3,11 @@
 // the time and four picture buttons. It owns the game state; it is played by keyboard and
 // ear, every key answering in speech or a sound.
 //
-// Positions are kept in twips (1/1440 inch) of the client area, 15 twips to a pixel.
-// The window receives every key itself: none of its controls takes the keyboard focus.
+// Positions are kept in twips (1/1440 inch) of the client area, 15 twips to a pixel, at the
+// window's own size (11610 x 6300 twips); a larger window (full screen) scales every control
+// and font by the same factor and centres the whole. The window receives every key itself;
+// the keyboard focus follows the question and the cell under the cursor only so that a
+// screen reader reads them.
 #pragma once
 
 #include <QDateTime>
@@ -26,19 +29,27 @@ class PictureBox;
 
 // Virtual-key codes of the keys the game handles, and the modifier bits of Form_KeyDown.
 namespace vk {
-inline constexpr int Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, End = 35, Home = 36,
-                     Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46, F1 = 112,
-                     F4 = 115, F5 = 116, F6 = 117, F7 = 118, F8 = 119, F10 = 121;
+inline constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Alt = 18,
+                     Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36,
+                     Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46, Apps = 93,
+                     F1 = 112, F2 = 113, F3 = 114, F4 = 115, F5 = 116, F6 = 117, F7 = 118, F8 = 119,
+                     F9 = 120, F10 = 121, F11 = 122, F12 = 123;
 inline constexpr int ShiftMask = 1, CtrlMask = 2, AltMask = 4;
 }  // namespace vk
 
 // The virtual-key code of a Qt key (0 for keys the game does not know).
 int VirtualKeyCode(int qtKey);
 
+// What is spoken for the letter a cell shows: its name, and "mezera" for a space (which the
+// name of a text with its spaces removed would leave silent).
+QString SpokenCellName(const QString& shown);
+
 class Form1 : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kCells = 17;
+  // The longest word a list may hold: two full rows of 13 cells. Longer words are cut here
+  // by the list reader, which says so.
+  static constexpr int kCells = 26;
   static constexpr int kListSize = 501;
   static constexpr int kFirstRowCells = 13;
 
@@ -71,6 +82,9 @@ class Form1 : public QWidget {
   int lastWarnSecond = 0;  // the last second of the final countdown that was signalled
   // The results log of the words of this window's games (a teacher reads it later).
   WordTracker results;
+  // The game time of the running game, fixed when its list was opened: a time set in the
+  // time window meanwhile applies from the next list.
+  QString runningTimeSetting = QStringLiteral("00:00:00");
 
   // --- Controls -----------------------------------------------------------------------------
   PictureBox* picPos = nullptr;
@@ -99,9 +113,25 @@ class Form1 : public QWidget {
   void ReadLetterAtCursor();
 
   // Shows a word in the cells: sets currentQuestion, currentWord, wordLength and
-  // cellLetters, hides every cell, then shows the first wordLength cells, empty. At most 17
-  // characters take cells.
+  // cellLetters, hides every cell, then shows the first wordLength cells, empty. At most
+  // kCells characters take cells.
   void ShowWordCells(const QString& question, const QString& word);
+  // Shows a letter in a cell: in the letters' yellow when typed, in kRevealedColour when the
+  // game put it there (a hint, a wrong letter's reveal).
+  void ShowCellLetter(int index, bool revealed);
+  bool CellRevealed(int index) const;
+  // Puts the question in its panel, wrapped onto two lines and made smaller when it is too
+  // long for one line at the panel's font.
+  void ShowQuestion(const QString& text);
+  // Fixes the time of the game just opened from gameTimeSetting: startTime is now, endTime
+  // that much later, and the clock counts down (or up, for "00:00:00") by that setting until
+  // the next list is opened.
+  void StartGameTime();
+
+  // Full screen (F11): the whole window scales with the screen; the choice is remembered.
+  void SetFullScreen(bool on);
+  // The factor by which controls and fonts are scaled (1 in the window's own size).
+  double Scale() const { return scale_; }
 
   bool CellVisible(int index) const;
   QString CellText(int index) const;
@@ -124,6 +154,8 @@ class Form1 : public QWidget {
   void pictNextLetter_Click();
   void ReadWord();
   void Timer1_Timer();
+  // A key with nothing to do where it was pressed: the short "nothing" sound.
+  void NothingToDo();
 
   // --- Play (game/play) -----------------------------------------------------------------------
   // Cell index shows its letter; a word whose cells are all filled is scored.
@@ -138,16 +170,26 @@ class Form1 : public QWidget {
 
  protected:
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void BuildControls();
   void SetMarkerTwips(int left, int top);
+  // Places a control at a rectangle in twips (of its parent; the window's own controls also
+  // move by the centring offset) and remembers it for later rescaling.
+  void Place(QWidget* w, const QRect& twips);
+  void Rescale();
+  // The keyboard focus on a widget a screen reader should read; the keys still come here.
+  void FocusForReader(QWidget* w);
   // The read-out's wait for one spoken letter (game/play).
   void WaitUntilLetterHeard();
 
   QPoint markerTwips_;
   int cellHeightTwips_[kCells] = {};
+  double scale_ = 1;
+  QPoint origin_;  // pixel offset of the scaled client area inside the window
   QPointer<frmHelp> help_;
   platform::dialog::Handler previousMessageHandler_;
   bool unloaded_ = false;

@@ -11,6 +11,9 @@
 namespace hadanka {
 
 inline const QColor kLetterColour(255, 255, 192);
+// Letters the game revealed (a hint, the word after a wrong letter): light blue, which stands
+// apart from the typed letters' yellow and still contrasts on black (about 14:1).
+inline const QColor kRevealedColour(128, 224, 255);
 
 inline QRect Twips(int left, int top, int width, int height) {
   return QRect(Px(left), Px(top), Px(width), Px(height));

@@ -1,6 +1,7 @@
 // hadanka-screenshots FOLDER: pictures of the game's windows for a person to look at: the
-// main window at start-up, with a word of 5 and of 15 letters, a game in progress and at its
-// end, the help window, the word-list chooser and the time window.
+// main window at start-up, with a word of 5 and of 15 letters, with the longest word (26
+// letters), with revealed letters, with a long question, filling a full-HD screen, a game in
+// progress and at its end, the help window, the word-list chooser and the time window.
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -29,6 +30,16 @@ void Fill(hadanka::Form1& f, int filled) {
   for (int i = 0; i < filled; ++i) f.strCell[i]->setText(f.cellLetters[i]);
 }
 
+// A word on show: its question in the panel, the first `typed` letters typed, the next
+// `revealed` ones revealed by the game, the cursor at `cursor`.
+void ShowWord(hadanka::Form1& f, const QString& question, const QString& word, int typed,
+              int revealed, int cursor) {
+  f.ShowWordCells(question, word);
+  f.ShowQuestion(question);
+  for (int i = 0; i < typed + revealed; ++i) f.ShowCellLetter(i, i >= typed);
+  f.MoveCursor(static_cast<qint16>(cursor));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,7 +56,7 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   hadanka::Form1 form;
-  form.show();
+  form.showNormal();  // its own size, whatever the user's full-screen setting
   ok &= Save(&form, folder + "/hadanka-start.png");
 
   form.ShowWordCells(QStringLiteral("Domácí zvíře, které mňouká"), QStringLiteral("KOČKA"));
@@ -66,6 +77,29 @@ int main(int argc, char** argv) {
   form.strCell[9]->clear();  // one cell still to be typed, the cursor under it
   form.MoveCursor(9);
   ok &= Save(&form, folder + "/hadanka-word15.png");
+
+  // The longest word a list may hold: two full rows.
+  ShowWord(form, QStringLiteral("Celá abeceda bez háčků"),
+           QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 20, 0, 20);
+  ok &= Save(&form, folder + "/hadanka-word26.png");
+
+  // A wrong second letter: the first typed (yellow), the rest revealed (light blue).
+  const QString cat = QStringLiteral("Domácí zvíře, které mňouká");
+  ShowWord(form, cat, QStringLiteral("KOČKA"), 1, 4, 1);
+  ok &= Save(&form, folder + "/hadanka-revealed.png");
+
+  // A question too long for one line: smaller, wrapped when it must be.
+  ShowWord(form,
+           QStringLiteral("Roste na stromě, je červené nebo zelené a dá se z něj upéct štrúdl"),
+           QStringLiteral("JABLKO"), 2, 0, 2);
+  ok &= Save(&form, folder + "/hadanka-long-question.png");
+
+  // Full screen on a full-HD screen: everything larger, the whole centred.
+  ShowWord(form, cat, QStringLiteral("KOČKA"), 3, 1, 4);
+  const QSize own = form.size();
+  form.resize(1920, 1080);
+  ok &= Save(&form, folder + "/hadanka-fullscreen.png");
+  form.resize(own);
 
   ok &= hadanka::SavePlayPictures(form, folder, Save);
   ok &= hadanka::SaveWindowPictures(form, QStringLiteral(HADANKA_EXAMPLE_LISTS), folder, Save);

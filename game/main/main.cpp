@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Hadanka"));
   hadanka::Form1 window;
   window.show();
+  // The focus is on the question (for a screen reader); the window takes every key itself.
   window.activateWindow();
-  window.setFocus();  // the window itself takes every key; none of its controls takes focus
   return QApplication::exec();
 }

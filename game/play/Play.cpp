@@ -2,7 +2,7 @@
 // word back, the score, the game clock and the end of the game.
 #include "game/play/Play.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QTimer>
@@ -14,6 +14,7 @@
 #include "game/play/Clock.h"
 #include "game/speech/CharName.h"
 #include "game/speech/Module1.h"
+#include "game/wordlist/WordList.h"
 #include "platform/text/Text.h"
 
 namespace hadanka {
@@ -41,11 +42,6 @@ std::u16string U16(const QString& s) {
 std::mt19937& Generator() {
   static std::mt19937 generator;
   return generator;
-}
-
-std::function<void()>& BeepHook() {
-  static std::function<void()> hook;
-  return hook;
 }
 
 }  // namespace
@@ -80,17 +76,6 @@ double RandomFraction() {
   return static_cast<double>(Generator()()) / 4294967296.0;  // 2^32: never reaches 1
 }
 
-void Beep() {
-  if (BeepHook())
-    BeepHook()();
-  else
-    QApplication::beep();
-}
-
-void SetBeepHook(std::function<void()> hook) {
-  BeepHook() = std::move(hook);
-}
-
 // --- Next word -----------------------------------------------------------------------------
 
 void Form1::pictNextWord_Click() {
@@ -105,19 +90,19 @@ void Form1::pictNextWord_Click() {
   letterTyped = false;
 
   if (mixMode) {
-    // At most wordCount + 1 draws: the game may end before every entry has been shown.
-    int tries = 0;
-    for (;;) {
-      Randomize();
-      nextIndex = static_cast<int>(RandomFraction() * wordCount);
-      if (nextIndex < 0 || nextIndex >= kListSize || !wordUsed[nextIndex]) break;
-      if (tries == wordCount) {
-        EndGame();
-        return;
-      }
-      ++tries;
+    // Drawn among the entries not yet shown, so that every entry is asked exactly once; a
+    // draw among all of them with a few retries would end the game with words left.
+    std::vector<int> left;
+    for (int i = 0; i < std::min(wordCount, kListSize); ++i)
+      if (!wordUsed[i]) left.push_back(i);
+    if (left.empty()) {
+      EndGame();
+      return;
     }
-    if (nextIndex >= 0 && nextIndex < kListSize) wordUsed[nextIndex] = true;
+    Randomize();
+    const auto pick = static_cast<std::size_t>(RandomFraction() * static_cast<double>(left.size()));
+    nextIndex = left[std::min(pick, left.size() - 1)];
+    wordUsed[nextIndex] = true;
   }
 
   // After the last of 501 entries there is no place left in the list: it ends there too.
@@ -136,13 +121,16 @@ void Form1::pictNextWord_Click() {
   results.StartWord(currentQuestion, currentWord);
   SpeakText(currentQuestion + QStringLiteral(". ") + PlainNumber(wordLength));
   MoveCursor(0);
-  lbQuestion->setText(currentQuestion);
+  ShowQuestion(currentQuestion);
+  // A screen reader reads the new question where the focus goes; Right and Left then take
+  // the focus along the cells.
+  FocusForReader(lbQuestion);
 }
 
 // --- Letter entry --------------------------------------------------------------------------
 
 void Form1::Form_KeyPress(int keyAscii) {
-  if (keyAscii < 32) return;  // Enter, Backspace and the other control characters
+  if (keyAscii < 32 || keyAscii == 127) return;  // Enter, Backspace, Delete and the others
   letterTyped = true;
   const int pos = cursorPos;
   if (wordLength == 0 || pos < 0 || pos >= wordLength || !CellVisible(pos) ||
@@ -165,9 +153,12 @@ void Form1::Form_KeyPress(int keyAscii) {
   results.LetterRight();
   AcceptLetter(pos);
   if (wordDone) return;
-  // The name of the letter the cell shows, whichever accepted variant was typed.
+  // The name of the letter the cell shows, whichever accepted variant was typed. A screen
+  // reader echoes the key itself, but not whether it was right: the game's own sound says so.
   if (!screenReaderActive && cursorPos >= 0 && cursorPos < kCells)
     SpeakText(CharName(QString(cellLetters[cursorPos])));
+  else if (screenReaderActive)
+    PlaySound(QStringLiteral("letter"), true);
   while (cursorPos < wordLength - 1) {
     ++cursorPos;
     if (!CellVisible(cursorPos)) continue;
@@ -178,7 +169,7 @@ void Form1::Form_KeyPress(int keyAscii) {
 
 void Form1::AcceptLetter(int index) {
   if (index < 0 || index >= kCells) return;
-  strCell[index]->setText(cellLetters[index]);
+  ShowCellLetter(index, false);
   QCoreApplication::processEvents();
   for (int i = 0; i < kCells; ++i)
     if (CellVisible(i) && CellText(i).isEmpty()) return;
@@ -197,7 +188,7 @@ void Form1::AcceptLetter(int index) {
 
 void Form1::RevealWord() {
   for (int i = 0; i < kCells; ++i)
-    if (CellVisible(i)) strCell[i]->setText(cellLetters[i]);
+    if (CellVisible(i) && CellText(i).isEmpty()) ShowCellLetter(i, true);
   QCoreApplication::processEvents();
   wordDone = true;
 }
@@ -213,8 +204,10 @@ void Form1::pictNextLetter_Click() {
     PlaySound(QStringLiteral("starttxt"), true);
     return;
   }
-  if (letterTyped) return;  // hints only before the first key of the word
-  // Letters past the 17th have no cell to reveal them in.
+  if (letterTyped) {
+    NothingToDo();  // hints only before the first key of the word
+    return;
+  }
   const int cells = std::min(wordLength, kCells);
   const auto anyEmpty = [this, cells] {
     for (int i = 0; i < cells; ++i)
@@ -222,7 +215,7 @@ void Form1::pictNextLetter_Click() {
     return false;
   };
   if (!anyEmpty()) {
-    Beep();
+    NothingToDo();  // every letter is there already
   } else {
     int k;
     do {
@@ -233,13 +226,17 @@ void Form1::pictNextLetter_Click() {
     Randomize();
     picCell[k]->show();
     strCell[k]->show();
+    // While the letters flash the cell keeps one name, so that a screen reader does not read
+    // the random letters; the letter that stays is its name again.
+    strCell[k]->setAccessibleName(QStringLiteral("Písmeno ") + PlainNumber(k + 1));
     for (int flash = 0; flash < kHintFlashes; ++flash) {
       // One of A … Y: 25 letters, never Z.
       strCell[k]->setText(QChar(65 + static_cast<int>(25 * RandomFraction())));
       QCoreApplication::processEvents();
       PlaySound(QStringLiteral("shake"), true);
     }
-    strCell[k]->setText(cellLetters[k]);
+    ShowCellLetter(k, true);
+    strCell[k]->setAccessibleName(QString());
     QCoreApplication::processEvents();
     SpeakText(SpacedNumber(k + 1) + QStringLiteral(" . ") + CharName(strCell[k]->text()));
     results.Hint();
@@ -252,6 +249,10 @@ void Form1::pictNextLetter_Click() {
 // --- Reading the word back -----------------------------------------------------------------
 
 void Form1::ReadWord() {
+  if (!wordDone && !CellVisible(0)) {
+    NothingToDo();  // no word to read
+    return;
+  }
   ++readoutDepth_;
   letterReadout = true;
   if (wordDone) {
@@ -264,7 +265,7 @@ void Form1::ReadWord() {
       if (!CellVisible(i)) continue;
       const QString shown = CellText(i);
       if (!shown.isEmpty()) {
-        const QString name = CharName(TrimSpaces(shown));
+        const QString name = SpokenCellName(shown);
         SpeakText(name);
         if (!name.isEmpty()) WaitUntilLetterHeard();
         WaitSeconds(0.2);
@@ -309,7 +310,7 @@ void Form1::WaitUntilLetterHeard() {
 
 void Form1::Timer1_Timer() {
   const QDateTime now = CurrentDateTime();
-  if (gameTimeSetting != kNoLimit) {
+  if (runningTimeSetting != kNoLimit) {
     const qint64 remaining = now.msecsTo(endTime);
     const qint64 seconds = RoundedSeconds(remaining);
     // A tick may come too late to see zero (sounds played with waiting and the hint block the
@@ -334,9 +335,17 @@ void Form1::Timer1_Timer() {
   if (letterReadout) waitingForSpeech = EngineIsSpeaking();
 }
 
+void Form1::StartGameTime() {
+  startTime = CurrentDateTime();
+  runningTimeSetting = gameTimeSetting;
+  endTime = startTime.addSecs(SettingSeconds(gameTimeSetting));
+}
+
 void Form1::EndGame() {
   results.FinishWord(outcome::kUnfinished, 0);
-  lbQuestion->setText(QStringLiteral("Konec hry"));
+  ShowQuestion(QStringLiteral("Konec hry"));
+  FocusForReader(lbQuestion);
+  Picture1->hide();  // no cell is waiting for a letter any more
   PlaySound(QStringLiteral("starttxt"), true);
   SpeakText(QStringLiteral("Konec hry, počet bodů ") + SpacedNumber(score));
   Timer1->stop();

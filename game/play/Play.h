@@ -1,10 +1,8 @@
-// The play's helpers that stand apart from the window: how typed letters are compared, the
-// random draws of the next word and of the hint, and the short beep of a hint with nothing to
-// reveal.
+// The play's helpers that stand apart from the window: how typed letters are compared and
+// the random draws of the next word and of the hint.
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace hadanka {
 
@@ -16,14 +14,9 @@ bool IsSameLetter(const QString& a, const QString& b);
 
 // The game's random generator. Reseeding mixes the game clock's current millisecond into
 // the generator's state instead of starting it afresh, so that draws made within one
-// millisecond (the retries of the random order, the hint's cell) still differ.
+// millisecond (the hint's retries) still differ.
 void Randomize();
 // A uniform random fraction in [0, 1).
 double RandomFraction();
-
-// The platform's short beep; tests may put a hook of their own in its place (an empty
-// function brings back the real beep).
-void Beep();
-void SetBeepHook(std::function<void()> hook);
 
 }  // namespace hadanka

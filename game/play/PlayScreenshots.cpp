@@ -55,8 +55,7 @@ bool SavePlayPictures(Form1& form, const QString& folder,
   form.Picture1->show();
   form.MoveCursor(0);
   form.pictNextWord_Click();
-  form.startTime = CurrentDateTime();
-  endTime = form.startTime.addSecs(120);
+  form.StartGameTime();
 
   // The first word typed right, the second begun: two letters typed after one hint.
   for (int i = 0; i < 3; ++i) TypeRightLetter(form);

@@ -85,8 +85,8 @@ constexpr std::array<double, 4> kSoftReed{1, 0, 0.3, 0};  // odd harmonics: holl
 }  // namespace
 
 std::span<const std::string_view> SoundNames() {
-  static constexpr std::array<std::string_view, 7> kNames{"open",  "success",  "fail",     "shake",
-                                                          "empty", "starttxt", "startttxt"};
+  static constexpr std::array<std::string_view, 9> kNames{
+      "open", "success", "fail", "shake", "empty", "starttxt", "startttxt", "nothing", "letter"};
   return kNames;
 }
 
@@ -133,6 +133,18 @@ std::vector<std::int16_t> Synthesize(std::string_view name) {
     // A typed character has no place: a short low buzz, 0.25 s, unlike any note above.
     addNote(b, {0.0, 0.25, 165, 160, 1.0, 0.12, {1, 0.5, 0.4, 0.3}});
     return finish(b, 0.75);
+  }
+  if (name == "nothing") {
+    // A key that has nothing to do here: two quick taps on one mid note, 0.16 s. It is
+    // neither the falling bump of the word's edge nor the buzz of a character with no place.
+    addNote(b, {0.00, 0.06, 740, 0, 1.0, 0.02, {1, 0.1, 0, 0}});
+    addNote(b, {0.09, 0.07, 740, 0, 0.8, 0.02, {1, 0.1, 0, 0}});
+    return finish(b, 0.6);
+  }
+  if (name == "letter") {
+    // A right letter while a screen reader reads the cells: one short bright tick, 0.07 s.
+    addNote(b, {0.0, 0.07, 1318.5, 0, 1.0, 0.02, kBell});
+    return finish(b, 0.55);
   }
   return {};
 }

@@ -19,63 +19,6 @@ QString FromU16(std::u16string_view s) {
   return QString::fromStdU16String(std::u16string(s));
 }
 
-// Length of the valid UTF-8 sequence at i, or 0 when the bytes there are not one.
-std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  const unsigned char lead = b(i);
-  if (lead < 0x80) return 1;
-  std::size_t length;
-  std::uint32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > bytes.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
-}
-
-// Line numbers (from 1) of the lines that hold bytes which are not UTF-8, when the file is
-// mostly UTF-8: it has more valid multi-byte sequences than bad bytes. A Windows-1250 file
-// (Czech letters are single high bytes, almost never a valid sequence) gives nothing.
-std::vector<int> DamagedUtf8Lines(std::string_view bytes) {
-  std::size_t valid = 0, bad = 0;
-  std::vector<int> damaged;
-  int line = 1;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-      // A final line break does not begin another line.
-      if (i < bytes.size()) ++line;
-      continue;
-    }
-    if (const std::size_t n = Utf8SequenceAt(bytes, i); n > 0) {
-      if (n > 1) ++valid;
-      i += n;
-      continue;
-    }
-    ++bad;
-    if (damaged.empty() || damaged.back() != line) damaged.push_back(line);
-    ++i;
-  }
-  if (bad == 0 || valid <= bad) return {};
-  return damaged;
-}
-
 bool IsBlank(std::u16string_view line) {
   return text::trimSpaces(line).empty();
 }
@@ -110,18 +53,23 @@ bool IsTypeableOnCzechKeyboard(QChar c) {
 
 ListCheckReport CheckWordList(std::string_view bytes, int cells) {
   ListCheckReport report;
-  const std::vector<int> damaged = DamagedUtf8Lines(bytes);
+  // The game's reader decides how the file is decoded and which lines are damaged; the lines
+  // are then read again here, in the same order, for their numbers and their problems.
+  const WordListContents game = ReadWordList(bytes);
+  std::vector<int> damaged;
+  for (const ListProblem& p : game.problems)
+    if (p.kind == ListProblemKind::DamagedText) damaged.push_back(p.line);
   std::string_view body = bytes;
   const bool bom = body.starts_with("\xEF\xBB\xBF");
   if (bom) body.remove_prefix(3);
-  // A mostly-UTF-8 file is shown as UTF-8, with the damaged bytes as replacement characters.
+  // A mostly-UTF-8 file is read as UTF-8, with the damaged bytes as replacement characters.
   const std::u16string decoded =
       (!damaged.empty() || bom) ? text::fromUtf8(body) : text::decodeUserFile(bytes);
   const std::vector<std::u16string> lines = text::splitLines(decoded);
-  for (int line : damaged) report.problems.push_back({line, ListProblem::DamagedEncoding, {}});
+  for (int line : damaged) report.problems.push_back({line, CheckProblem::DamagedEncoding, {}});
 
   std::map<QString, int> firstLineOfQuestion;
-  const auto add = [&](int line, ListProblem kind, QString detail = {}) {
+  const auto add = [&](int line, CheckProblem kind, QString detail = {}) {
     report.problems.push_back({line, kind, std::move(detail)});
   };
   const auto linesAfter = [&](std::size_t index) {
@@ -145,9 +93,9 @@ ListCheckReport CheckWordList(std::string_view bytes, int cells) {
         if (option.timeSetting)
           report.timeSetting = option.timeSetting;
         else
-          add(number, ListProblem::BadTime, FromU16(line));
+          add(number, CheckProblem::BadTime, FromU16(line));
       } else {
-        add(number, ListProblem::UnknownOption, FromU16(line));
+        add(number, CheckProblem::UnknownOption, FromU16(line));
       }
       continue;
     }
@@ -156,75 +104,78 @@ ListCheckReport CheckWordList(std::string_view bytes, int cells) {
       const qint64 after = linesAfter(index);
       if (IsBlank(line)) {
         // Blank lines at the very end stop nothing that matters.
-        if (after > 0) add(number, ListProblem::BlankLine);
+        if (after > 0) add(number, CheckProblem::BlankLine);
       } else {
-        add(number, ListProblem::NoSemicolon, FromU16(line));
+        add(number, CheckProblem::NoSemicolon, FromU16(line));
       }
-      if (after > 0) add(number, ListProblem::NotRead, QString::number(after));
+      if (after > 0) add(number, CheckProblem::NotRead, QString::number(after));
       break;
     }
     if (static_cast<int>(report.entries.size()) == kListEntries) {
-      add(number, ListProblem::TooManyEntries, QString::number(linesAfter(index) + 1));
+      add(number, CheckProblem::TooManyEntries, QString::number(linesAfter(index) + 1));
       break;
     }
     const std::u16string_view view(line);
+    // The answer as the cells show it is the game's own (cut to the cells it has); its length
+    // before the cut is this line's.
+    const std::size_t entryIndex = report.entries.size();
+    const QString written = FromU16(text::toUpper(text::trimSpaces(view.substr(semicolon + 1))));
     CheckedEntry entry{number, FromU16(view.substr(0, semicolon)),
-                       FromU16(text::toUpper(text::trimSpaces(view.substr(semicolon + 1))))};
-    if (entry.question.isEmpty()) add(number, ListProblem::EmptyQuestion);
-    if (entry.answer.isEmpty()) add(number, ListProblem::EmptyAnswer);
-    if (entry.answer.size() > cells)
-      add(number, ListProblem::TooLong, QString::number(entry.answer.size()));
+                       entryIndex < game.entries.size() ? game.entries[entryIndex].word : written};
+    if (entry.question.isEmpty()) add(number, CheckProblem::EmptyQuestion);
+    if (entry.answer.isEmpty()) add(number, CheckProblem::EmptyAnswer);
+    if (written.size() > cells) add(number, CheckProblem::TooLong, QString::number(written.size()));
     QString untypeable;
-    for (QChar c : entry.answer)
+    for (QChar c : written)
       // A replacement character stands for damaged bytes, which are named as such.
       if (!IsTypeableOnCzechKeyboard(c) && c != QChar::ReplacementCharacter &&
           !untypeable.contains(c))
         untypeable += c;
-    if (!untypeable.isEmpty()) add(number, ListProblem::UntypeableLetter, untypeable);
+    if (!untypeable.isEmpty()) add(number, CheckProblem::UntypeableLetter, untypeable);
     if (!entry.question.isEmpty()) {
       const auto [it, fresh] = firstLineOfQuestion.emplace(QuestionKey(entry.question), number);
-      if (!fresh) add(number, ListProblem::DuplicateQuestion, QString::number(it->second));
+      if (!fresh) add(number, CheckProblem::DuplicateQuestion, QString::number(it->second));
     }
     report.entries.push_back(std::move(entry));
   }
   std::stable_sort(
       report.problems.begin(), report.problems.end(),
-      [](const ListLineProblem& a, const ListLineProblem& b) { return a.line < b.line; });
+      [](const CheckedProblem& a, const CheckedProblem& b) { return a.line < b.line; });
   return report;
 }
 
-QString DescribeProblem(const ListLineProblem& p) {
+QString DescribeProblem(const CheckedProblem& p) {
   switch (p.kind) {
-    case ListProblem::NoSemicolon:
+    case CheckProblem::NoSemicolon:
       return QStringLiteral("chybí středník mezi otázkou a slovem, hra tady přestane seznam číst");
-    case ListProblem::BlankLine:
+    case CheckProblem::BlankLine:
       return QStringLiteral("prázdný řádek, hra tady přestane seznam číst");
-    case ListProblem::NotRead:
+    case CheckProblem::NotRead:
       return QStringLiteral("další řádky se nepřečtou: ") +
              Counted(p.detail.toLongLong(), "řádek", "řádky", "řádků");
-    case ListProblem::TooManyEntries:
+    case CheckProblem::TooManyEntries:
       return QStringLiteral("seznam smí mít nejvýš %1 slov, ").arg(kListEntries) +
              Counted(p.detail.toLongLong(), "další řádek se nepřečte", "další řádky se nepřečtou",
                      "dalších řádků se nepřečte");
-    case ListProblem::EmptyQuestion:
+    case CheckProblem::EmptyQuestion:
       return QStringLiteral("prázdná otázka, hra u tohoto slova skončí");
-    case ListProblem::EmptyAnswer:
+    case CheckProblem::EmptyAnswer:
       return QStringLiteral("prázdné slovo, není co psát");
-    case ListProblem::TooLong:
+    case CheckProblem::TooLong:
       return QStringLiteral("slovo je dlouhé ") +
              Counted(p.detail.toLongLong(), "písmeno", "písmena", "písmen") +
              QStringLiteral(", hra ukáže nejvýš tolik písmen, kolik má políček");
-    case ListProblem::UntypeableLetter:
+    case CheckProblem::UntypeableLetter:
       return QStringLiteral("znaky, které žák na české klávesnici nenapíše: ") + Quoted(p.detail);
-    case ListProblem::DuplicateQuestion:
+    case CheckProblem::DuplicateQuestion:
       return QStringLiteral("stejná otázka už je na řádku ") + p.detail;
-    case ListProblem::BadTime:
+    case CheckProblem::BadTime:
       return QStringLiteral("špatný zápis času ") + Quoted(p.detail) +
              QStringLiteral(", má být *t:00:00");
-    case ListProblem::UnknownOption:
+    case CheckProblem::UnknownOption:
       return QStringLiteral("neznámá volba ") + Quoted(p.detail) +
              QStringLiteral(", hra ji přeskočí (volby jsou *mix, *english a *t:00:00)");
-    case ListProblem::DamagedEncoding:
+    case CheckProblem::DamagedEncoding:
       return QStringLiteral("poškozené znaky (neplatné UTF-8), uložte soubor znovu v UTF-8");
   }
   return {};
@@ -271,7 +222,7 @@ QString SpokenCheckSummary(const ListCheckReport& report) {
   const qint64 words = static_cast<qint64>(report.entries.size());
   if (report.clean())
     return QStringLiteral("Seznam je v pořádku, ") + Counted(words, "slovo", "slova", "slov");
-  const ListLineProblem& first = report.problems.front();
+  const CheckedProblem& first = report.problems.front();
   QString where = first.line > 0 ? QStringLiteral("řádek %1: ").arg(first.line) : QString();
   return QStringLiteral("Seznam má ") +
          Counted(static_cast<qint64>(report.problems.size()), "problém", "problémy", "problémů") +

@@ -12,7 +12,7 @@
 
 namespace hadanka {
 
-enum class ListProblem {
+enum class CheckProblem {
   NoSemicolon,        // an entry line without ";": reading stops there
   BlankLine,          // a blank line with more lines after it: reading stops there
   NotRead,            // lines after the point where reading stopped
@@ -27,9 +27,9 @@ enum class ListProblem {
   DamagedEncoding,    // bytes that are not valid UTF-8 in a file that otherwise is
 };
 
-struct ListLineProblem {
+struct CheckedProblem {
   int line = 0;  // counted from 1; 0 for a problem of the whole file
-  ListProblem kind{};
+  CheckProblem kind{};
   QString detail;  // the offending characters, the earlier line, the count not read …
 };
 
@@ -41,7 +41,7 @@ struct CheckedEntry {
 
 struct ListCheckReport {
   std::vector<CheckedEntry> entries;
-  std::vector<ListLineProblem> problems;  // in line order
+  std::vector<CheckedProblem> problems;  // in line order
   bool mix = false;
   bool english = false;
   std::optional<QString> timeSetting;  // "00:MM:SS" of the last good "*t" line
@@ -59,7 +59,7 @@ bool IsTypeableOnCzechKeyboard(QChar c);
 // The report in Czech, a line for each entry and problem, for the teacher's terminal.
 QStringList DescribeCheck(const QString& fileName, const ListCheckReport& report);
 // One problem as a Czech sentence without its line number.
-QString DescribeProblem(const ListLineProblem& problem);
+QString DescribeProblem(const CheckedProblem& problem);
 // A short spoken summary for the file chooser: clean, or the number of problems and the first.
 QString SpokenCheckSummary(const ListCheckReport& report);
 

@@ -5,7 +5,9 @@
 #include "game/main/Form1.h"
 #include "game/speech/Module1.h"
 #include "game/windows/frmFile.h"
+#include "game/windows/frmMessage.h"
 #include "game/windows/frmSet.h"
+#include "game/wordlist/WordList.h"
 
 namespace hadanka {
 
@@ -28,6 +30,16 @@ bool SaveWindowPictures(Form1& form, const QString& listFolder, const QString& f
     window.show();
     ok &= save(&window, folder + QStringLiteral("/hadanka-set.png"));
     window.close();
+  }
+  {
+    // What a list with a stray byte and a word too long tells the pupil.
+    const QString text = ProblemText({ListProblemKind::DamagedText, 4}, QStringLiteral("ovoce")) +
+                         u' ' +
+                         ProblemText({ListProblemKind::WordTooLong, 9}, QStringLiteral("ovoce"));
+    frmMessage message(&form, text);
+    message.show();
+    ok &= save(&message, folder + QStringLiteral("/hadanka-message.png"));
+    message.close();
   }
   wordListPath = previousPath;
   gameTimeSetting = previousTime;

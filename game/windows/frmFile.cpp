@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "game/main/Accessibility.h"
 #include "game/main/Form1.h"
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
@@ -19,9 +20,14 @@
 namespace hadanka {
 namespace {
 
-constexpr int kClientWidth = 4485, kClientHeight = 3975;
+// Taller than the window the lists were first chosen in (which showed six names at a time):
+// the list shows twelve.
+constexpr int kListHeight = 5280;
+constexpr int kClientWidth = 4485, kClientHeight = 3975 + (kListHeight - 2640);
 // F2 checks the chosen list, as `hadanka --check` does, and says what it found.
 constexpr int kCheckKey = 113;
+const QString kNothingChosen = QStringLiteral("Soubor nebyl vybrán");
+const QString kNoLists = QStringLiteral("není tu žádný seznam slov");
 
 QString Lower(const QString& s) {
   const std::u16string lower = platform::text::toLower(std::u16string_view(
@@ -59,6 +65,7 @@ frmFile::frmFile(QWidget* owner, QStringList folders)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       folders_(std::move(folders)) {
+  InstallAccessibility();
   Build();
   if (owner) {
     const QRect o = owner->frameGeometry();
@@ -86,7 +93,7 @@ void frmFile::Build() {
   File1->hide();
 
   List1 = new QListWidget(this);
-  List1->setGeometry(Twips(240, 360, 3975, 2640));
+  List1->setGeometry(Twips(240, 360, 3975, kListHeight));
   List1->setFont(BoldArial(18));
   List1->setSelectionMode(QAbstractItemView::SingleSelection);
   QPalette lp = List1->palette();
@@ -99,7 +106,7 @@ void frmFile::Build() {
   List1->installEventFilter(this);
 
   Picture1 = new PictureBox(Picture::Ok, this);
-  Picture1->setGeometry(Twips(-120, 3240, 4815, 735));
+  Picture1->setGeometry(Twips(-120, 3240 + (kListHeight - 2640), 4815, 735));
   Picture1->setFocusPolicy(Qt::TabFocus);
   Picture1->setAccessibleName(QStringLiteral("OK"));
   Picture1->installEventFilter(this);
@@ -150,12 +157,14 @@ void frmFile::Form_Activate() {
 }
 
 void frmFile::Form_KeyDown(int keyCode) {
-  if (keyCode == kCheckKey)
+  if (keyCode == kCheckKey) {
     CheckChoice();
-  else if (keyCode == vk::Return)
+  } else if (keyCode == vk::Return) {
     AcceptChoice();
-  else if (keyCode == vk::Escape)
+  } else if (keyCode == vk::Escape) {
+    SpeakText(kNothingChosen);
     reject();  // wordListPath stays empty
+  }
 }
 
 void frmFile::List1_Click() {
@@ -167,6 +176,11 @@ void frmFile::List1_Click() {
 }
 
 void frmFile::List1_GotFocus() {
+  // An empty chooser says so, also to a screen reader, which would only hear an empty list.
+  if (List1->count() == 0) {
+    SpeakText(windowTitle() + QStringLiteral(": ") + kNoLists);
+    return;
+  }
   if (screenReaderActive) return;
   const QListWidgetItem* item = List1->currentItem();
   const QString selected = item && item->isSelected() ? item->text() : QString();
@@ -181,6 +195,7 @@ void frmFile::AcceptChoice() {
   // The entry is the lower-cased name; the path is that of the file it was made from, so
   // that a list named "Zvirata.TXT" opens on a file system that tells case apart.
   wordListPath = Text1->text().isEmpty() ? QString() : choicePath_;
+  if (wordListPath.isEmpty()) SpeakText(kNothingChosen);
   accept();
 }
 
@@ -214,6 +229,16 @@ bool frmFile::eventFilter(QObject* watched, QEvent* e) {
     if (code == vk::Return || code == vk::Escape || code == kCheckKey) {
       Form_KeyDown(code);
       return true;
+    }
+    // The list's ends: the game's bump, as at the ends of a word.
+    if (watched == List1) {
+      const int row = List1->currentRow(), last = List1->count() - 1;
+      const bool atEnd =
+          last < 0 || (code == vk::Down && row == last) || (code == vk::Up && row == 0);
+      if ((code == vk::Down || code == vk::Up) && atEnd) {
+        PlaySound(QStringLiteral("starttxt"), false);
+        return true;
+      }
     }
   }
   return QDialog::eventFilter(watched, e);

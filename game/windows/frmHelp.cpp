@@ -4,8 +4,10 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 
+#include "game/main/Accessibility.h"
 #include "game/main/Form1.h"
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
@@ -51,6 +53,7 @@ QString frmHelp::HelpText() {
 frmHelp::frmHelp(QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+  InstallAccessibility();
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Nápověda"));
   setFixedSize(Px(kClientWidth), Px(kClientHeight));
@@ -70,6 +73,8 @@ frmHelp::frmHelp(QWidget* owner)
   Text1->setAccessibleName(windowTitle());
   Text1->installEventFilter(this);
   setFocusProxy(Text1);
+  // The line that is spoken stands out: its colours swapped, over the window's whole width.
+  connect(Text1, &QPlainTextEdit::cursorPositionChanged, this, &frmHelp::HighlightCaretLine);
 
   if (owner) {
     const QRect o = owner->frameGeometry();
@@ -84,7 +89,18 @@ void frmHelp::Form_Load() {
   text.remove(u'\r');
   Text1->setPlainText(text);
   Text1->moveCursor(QTextCursor::Start);
+  HighlightCaretLine();
   Text1->setFocus();
+}
+
+void frmHelp::HighlightCaretLine() {
+  QTextEdit::ExtraSelection line;
+  line.format.setBackground(QColor(255, 255, 128));
+  line.format.setForeground(QColor(0, 0, 128));
+  line.format.setProperty(QTextFormat::FullWidthSelection, true);
+  line.cursor = Text1->textCursor();
+  line.cursor.clearSelection();
+  Text1->setExtraSelections({line});
 }
 
 void frmHelp::Form_Activate() {
@@ -95,6 +111,8 @@ void frmHelp::Text1_KeyUp(int keyCode) {
   if (keyCode == vk::Up || keyCode == vk::Down) {
     if (!screenReaderActive) SpeakText(CurrentLineText());
   } else if (keyCode == vk::Escape) {
+    // The game is back; a screen reader says so itself as the focus returns there.
+    if (!screenReaderActive) SpeakText(QStringLiteral("Nápověda zavřena"));
     close();
   }
 }

@@ -30,6 +30,8 @@ class frmHelp : public QWidget {
   // The line that holds the caret, without its line break; a wrapped line is the part shown
   // on the caret's row.
   QString CurrentLineText() const;
+  // Marks the caret's line, the one spoken, in swapped colours.
+  void HighlightCaretLine();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;

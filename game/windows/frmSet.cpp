@@ -3,11 +3,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 
+#include "game/main/Accessibility.h"
 #include "game/main/Form1.h"
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
+#include "game/wordlist/WordList.h"
 #include "platform/text/Text.h"
 
 namespace hadanka {
@@ -27,6 +30,11 @@ QLabel* MakeLabel(QWidget* parent, const QRect& rect, double points, const QStri
   return label;
 }
 
+// "1 minuta", "3 minuty", "5 minut": the Czech plural after a number.
+QString Counted(int n, const QString& one, const QString& few, const QString& many) {
+  return PlainNumber(n) + u' ' + (n == 1 ? one : n >= 2 && n <= 4 ? few : many);
+}
+
 }  // namespace
 
 bool frmSet::minutesSelected = false;
@@ -34,6 +42,7 @@ bool frmSet::minutesSelected = false;
 frmSet::frmSet(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+  InstallAccessibility();
   Build();
   if (owner) {
     const QRect o = owner->frameGeometry();
@@ -71,11 +80,55 @@ void frmSet::Build() {
 void frmSet::Form_Load() {
   lbMin->setText(gameTimeSetting.mid(3, 2));
   lbSec->setText(gameTimeSetting.mid(6, 2));
+  ShowSelection();
   // picOK, the one control that takes the focus, gets it as the window opens.
 }
 
 void frmSet::Form_Activate() {
-  if (!screenReaderActive) SpeakText(windowTitle());
+  if (!screenReaderActive) SayOpening(true, false);
+}
+
+void frmSet::SayOpening(bool caption, bool ok) {
+  const bool first = !pendingCaption_ && !pendingOk_;
+  pendingCaption_ |= caption;
+  pendingOk_ |= ok;
+  if (!first) return;
+  QTimer::singleShot(0, this, [this] {
+    QString text = pendingCaption_ ? windowTitle() : QString();
+    if (pendingOk_) text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + lbOK->text();
+    pendingCaption_ = pendingOk_ = false;
+    SpeakText(text);
+  });
+}
+
+void frmSet::ShowSelection() {
+  for (QLabel* field : {lbMin, lbSec}) {
+    const bool selected = (field == lbMin) == minutesSelected;
+    field->setAutoFillBackground(selected);
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 192));
+    field->setPalette(pal);
+  }
+}
+
+QString frmSet::ConfirmationText(const QString& setting, bool gameRunning) {
+  const qint64 total = SettingSeconds(setting);
+  const int minutes = static_cast<int>(total / 60), seconds = static_cast<int>(total % 60);
+  QString text;
+  if (total == 0) {
+    text = QStringLiteral("Hra bez časového omezení");
+  } else {
+    text = QStringLiteral("Čas hry ");
+    if (minutes)
+      text += Counted(minutes, QStringLiteral("minuta"), QStringLiteral("minuty"),
+                      QStringLiteral("minut"));
+    if (minutes && seconds) text += QStringLiteral(" a ");
+    if (seconds)
+      text += Counted(seconds, QStringLiteral("sekunda"), QStringLiteral("sekundy"),
+                      QStringLiteral("sekund"));
+  }
+  if (gameRunning) text += QStringLiteral(", platí od dalšího seznamu");
+  return text;
 }
 
 void frmSet::SetValue(QLabel* mControl, int KeyCode) {
@@ -100,11 +153,13 @@ void frmSet::Form_KeyUp(int keyCode) {
       picOK_Click();
       break;
     case vk::Escape:
+      SpeakText(QStringLiteral("Čas nezměněn"));
       reject();
       break;
     case vk::Left:
     case vk::Right:
       minutesSelected = !minutesSelected;
+      ShowSelection();
       if (minutesSelected)
         SpeakText(lbMin->text() + QStringLiteral(" minut"));
       else
@@ -126,11 +181,13 @@ void frmSet::NumberMouseUp(QLabel* label, Qt::MouseButton button) {
 void frmSet::picOK_Click() {
   gameTimeSetting = QStringLiteral("00:") + TrimSpaces(lbMin->text()) + QStringLiteral(":") +
                     TrimSpaces(lbSec->text());
+  const auto* game = qobject_cast<const Form1*>(parentWidget());
+  SpeakText(ConfirmationText(gameTimeSetting, game && game->Timer1->isActive()));
   accept();
 }
 
 void frmSet::picOK_GotFocus() {
-  SpeakText(lbOK->text());
+  SayOpening(false, true);  // also while a screen reader runs
 }
 
 bool frmSet::event(QEvent* e) {

@@ -40,6 +40,10 @@ class frmSet : public QDialog {
   void picOK_Click();
   void picOK_GotFocus();
 
+  // What confirming speaks: the game time in words ("Čas hry 5 minut a 1 sekunda", or that a
+  // game has no limit), with a note that it applies from the next list while a game runs.
+  static QString ConfirmationText(const QString& setting, bool gameRunning);
+
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -51,6 +55,13 @@ class frmSet : public QDialog {
   void NumberMouseUp(QLabel* label, Qt::MouseButton button);
   // Handles a key release seen by the window or one of its controls; true when consumed.
   bool KeyReleased(QKeyEvent* e);
+  // The selected field stands out: the OK button's blue behind its digits.
+  void ShowSelection();
+  // The caption and "OK" of the opening are spoken as one text, caption first, whichever of
+  // the window's activation and the button's focus comes first: spoken apart, the second
+  // would cut the first off.
+  void SayOpening(bool caption, bool ok);
+  bool pendingCaption_ = false, pendingOk_ = false;
 };
 
 }  // namespace hadanka

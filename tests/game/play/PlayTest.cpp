@@ -1,6 +1,7 @@
 // The play against the recording engine and a clock that stands still until moved: the exact
 // texts handed to SayIt and the sounds played while words are shown, typed, hinted, read back,
 // timed and ended.
+#include <QAccessible>
 #include <QLabel>
 #include <QSet>
 #include <QTimer>
@@ -76,9 +77,7 @@ struct Game {
     f.MoveCursor(0);
     f.pictNextWord_Click();
     f.lbTime->setText(QStringLiteral("00:00"));
-    f.startTime = hadanka::CurrentDateTime();
-    const QTime t = QTime::fromString(time, QStringLiteral("hh:mm:ss"));
-    hadanka::endTime = f.startTime.addMSecs(QTime(0, 0).msecsTo(t));
+    f.StartGameTime();
     Forget();
   }
   void Forget() {
@@ -91,13 +90,7 @@ struct Game {
   }
   void Key(int code) { form->Form_KeyDown(code, 0); }
   // The cells of the word as they show: a letter, or "_" for an empty cell.
-  QString Cells() const {
-    QString out;
-    for (int i = 0; i < Form1::kCells; ++i)
-      if (form->CellVisible(i))
-        out += form->CellText(i).isEmpty() ? QStringLiteral("_") : form->CellText(i);
-    return out;
-  }
+  QString Cells() const { return hadanka::testing::CellsShown(*form); }
   void Fill(int cell) { form->strCell[cell]->setText(form->cellLetters[cell]); }
   void Tick(qint64 atMs) {
     clock->Set(kOpened.addMSecs(atMs));
@@ -207,9 +200,11 @@ class PlayTest : public QObject {
     QTest::newRow("half typed") << "KOČKA"
                                 << "koc" << false << "KOČ__" << 0
                                 << QStringList{Name("K"), Name("O"), Name("Č")} << QStringList{};
+    // The screen reader echoes the keys; that they were right, the game's own sound says.
     QTest::newRow("screen reader reads the letters itself")
         << "ŽÁK"
-        << "zak" << true << "ŽÁK" << 3 << QStringList{"ŽÁK, zisk bodů  3"} << success;
+        << "zak" << true << "ŽÁK" << 3 << QStringList{"ŽÁK, zisk bodů  3"}
+        << QStringList{"letter", "letter", "success"};
   }
   void typing() {
     QFETCH(QString, word);
@@ -368,12 +363,12 @@ class PlayTest : public QObject {
     QVERIFY(g.h.said().isEmpty());
   }
 
-  void randomOrderShowsEachEntryAtMostOnce_data() {
+  void randomOrderShowsEachEntryExactlyOnce_data() {
     QTest::addColumn<qint64>("clockMs");
     for (qint64 ms : {0LL, 1LL, 977LL, 86399999LL, 123456789LL})
       QTest::newRow(qPrintable(QString::number(ms))) << ms;
   }
-  void randomOrderShowsEachEntryAtMostOnce() {
+  void randomOrderShowsEachEntryExactlyOnce() {
     QFETCH(qint64, clockMs);
     Game g;
     g.clock->Set(kOpened.addMSecs(clockMs));
@@ -385,7 +380,8 @@ class PlayTest : public QObject {
       if (!g.form->gameOver) shown << g.form->currentQuestion;
     }
     QVERIFY(g.form->gameOver);
-    QVERIFY2(shown.size() <= 3, qPrintable(shown.join(',')));
+    // Every entry exactly once, whatever the draws: none left out, none twice.
+    QVERIFY2(shown.size() == 3, qPrintable(shown.join(',')));
     QCOMPARE(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
     QCOMPARE(g.form->wordNumber, shown.size());
     for (int i = 0; i < 3; ++i)
@@ -464,15 +460,16 @@ class PlayTest : public QObject {
     QCOMPARE(g.form->score, 0);
   }
 
-  void hintsThatDoNothing_data() {
+  // A hint that cannot help answers with the game's "nothing to do" sound, not the desktop's
+  // bell (which most desktops do not sound), and changes no cell.
+  void hintsThatCannotHelp_data() {
     QTest::addColumn<QString>("prefilled");
     QTest::addColumn<bool>("typedBefore");
-    QTest::addColumn<int>("beeps");
     QTest::addColumn<bool>("done");
-    QTest::newRow("after a key") << "x__" << true << 0 << false;
-    QTest::newRow("on a full word") << "xxx" << false << 1 << true;
+    QTest::newRow("after a key") << "x__" << true << false;
+    QTest::newRow("on a full word") << "xxx" << false << true;
   }
-  void hintsThatDoNothing() {
+  void hintsThatCannotHelp() {
     QFETCH(QString, prefilled);
     QFETCH(bool, typedBefore);
     Game g;
@@ -480,14 +477,10 @@ class PlayTest : public QObject {
     for (int i = 0; i < prefilled.size(); ++i)
       if (prefilled[i] == u'x') g.Fill(i);
     g.form->letterTyped = typedBefore;
-    int beeps = 0;
-    hadanka::SetBeepHook([&beeps] { ++beeps; });
     g.Key(vk::Insert);
-    hadanka::SetBeepHook({});
-    QTEST(beeps, "beeps");
     QTEST(g.form->wordDone, "done");
     QVERIFY(g.h.said().isEmpty());
-    QVERIFY(g.h.sounds.names().isEmpty());
+    QCOMPARE(g.h.sounds.played(), (std::vector<PlayedSound>{{"nothing", false}}));
     QCOMPARE(g.Cells().count(u'_'), prefilled.count(u'_'));
   }
 
@@ -650,20 +643,112 @@ class PlayTest : public QObject {
     QCOMPARE(g.h.sounds.names(), QStringList{"starttxt"});
   }
 
-  void switchingBetweenTimedAndUntimed() {
+  // Letters the game put in a cell (a wrong letter's reveal, a hint) have their own colour,
+  // which still stands out on black; typed ones keep the yellow.
+  void revealedLettersLookDifferent() {
+    const QColor typed(255, 255, 192), revealed(128, 224, 255);
+    const auto colour = [](const Game& g, int i) {
+      return g.form->strCell[i]->palette().color(QPalette::WindowText);
+    };
+    Game g;
+    g.Open({{"Pták", "KOS"}, {"Zvíře", "PES"}});
+    g.Type("kx");
+    QCOMPARE(g.Cells(), QStringLiteral("KOS"));
+    QCOMPARE(colour(g, 0), typed);
+    QCOMPARE(colour(g, 1), revealed);
+    QCOMPARE(colour(g, 2), revealed);
+    QVERIFY(!g.form->CellRevealed(0) && g.form->CellRevealed(1));
+    g.Key(vk::Return);
+    QCOMPARE(colour(g, 1), typed);  // a new word starts in yellow
+    g.Key(vk::Insert);
+    int hinted = -1;
+    for (int i = 0; i < 3; ++i)
+      if (!g.form->CellText(i).isEmpty()) hinted = i;
+    QVERIFY(hinted >= 0);
+    QCOMPARE(colour(g, hinted), revealed);
+  }
+
+  // A screen reader is not told the random letters of the hint's animation: the cell keeps
+  // one name while they flash, and is named by its letter when it stays.
+  void hintFlashesUnderOneName() {
+    Game g;
+    g.Open({{"Pták", "KOS"}});
+    g.Fill(0);
+    g.Fill(1);
+    const auto name = [&g] {
+      return QAccessible::queryAccessibleInterface(g.form->strCell[2])->text(QAccessible::Name);
+    };
+    QSet<QString> duringFlash;
+    auto previous = hadanka::SetSoundDevice(
+        std::make_unique<ProbingDevice>([&](const QString&) { duringFlash << name(); }));
+    g.Key(vk::Insert);
+    hadanka::SetSoundDevice(std::move(previous));
+    QCOMPARE(duringFlash, QSet<QString>{QStringLiteral("Písmeno 3")});
+    QCOMPARE(name(), QStringLiteral("Písmeno 3: S"));
+  }
+
+  void markerLeavesAtTheEnd() {
+    Game g;
+    g.Open({{"Pták", "KOS"}});
+    QVERIFY(g.form->Picture1->isVisible());
+    g.Key(vk::Return);
+    QVERIFY(g.form->gameOver);
+    QVERIFY(!g.form->Picture1->isVisible());
+  }
+
+  // A long question is wrapped and made smaller until it fits its panel; a short one keeps
+  // the panel's size.
+  void longQuestionFits() {
+    Game g;
+    const QString longQuestion =
+        QStringLiteral("Roste na stromě, je červené nebo zelené a dá se z něj upéct štrúdl");
+    g.Open({{longQuestion, "JABLKO"}, {"Pták", "KOS"}});
+    QLabel* label = g.form->lbQuestion;
+    QCOMPARE(label->text(), longQuestion);
+    QVERIFY(label->wordWrap());
+    QVERIFY(label->font().pointSizeF() < 27.75);
+    const QRect needed = QFontMetrics(label->font())
+                             .boundingRect(QRect(0, 0, label->contentsRect().width(), 10000),
+                                           Qt::TextWordWrap, longQuestion);
+    QVERIFY(needed.height() <= label->contentsRect().height());
+    g.Key(vk::Return);
+    QCOMPARE(label->font().pointSizeF(), 27.75);
+  }
+
+  // A time set in the time window while a game runs applies from the next list: the running
+  // game keeps the kind of clock and the end it was opened with.
+  void timeSetDuringAGameAppliesFromTheNextList() {
     Game g;
     g.Open({{"Oko", "OKO"}}, false, QStringLiteral("00:02:00"));
     g.Tick(10000);
     QCOMPARE(g.form->lbTime->text(), QStringLiteral("01:50"));
     hadanka::gameTimeSetting = QStringLiteral("00:00:00");
     g.Tick(12000);
-    QCOMPARE(g.form->lbTime->text(), QStringLiteral("00:12"));
-    g.Tick(200000);  // past the old end: no longer timed, no end
-    QVERIFY(!g.form->gameOver);
-    // The end time stays the one fixed at opening: a countdown against it is already over.
+    QCOMPARE(g.form->lbTime->text(), QStringLiteral("01:48"));  // still counting down
+
+    g.Open({{"Oko", "OKO"}});  // an untimed game, opened at 12 s
     hadanka::gameTimeSetting = QStringLiteral("00:05:00");
-    g.Tick(200200);
-    QVERIFY(g.form->gameOver);
+    g.Tick(200000);
+    QVERIFY(!g.form->gameOver);
+    QVERIFY(g.h.said().isEmpty());
+    QCOMPARE(g.form->lbTime->text(), QStringLiteral("03:08"));  // the time since opening
+  }
+
+  // A longer list in random order, many times over: every game asks all its words.
+  void randomOrderNeverLosesAWord() {
+    Game g;
+    Entries seven;
+    for (int i = 0; i < 7; ++i) seven << qMakePair(QString::number(i + 1), QStringLiteral("A"));
+    for (int game = 0; game < 40; ++game) {
+      g.clock->Advance(3);
+      g.Open(seven, true);
+      int asked = 1;
+      while (!g.form->gameOver && asked < 20) {
+        g.Key(vk::Return);
+        if (!g.form->gameOver) ++asked;
+      }
+      QCOMPARE(asked, 7);
+    }
   }
 };
 

@@ -35,8 +35,9 @@ struct Length {
 // "shake" and "empty" are repeated in quick succession, so they are short; the others are
 // signals of a moment and stay under a second.
 const Length kLengths[] = {
-    {"open", 0.2, 1.0},  {"success", 0.3, 1.0},  {"fail", 0.2, 1.0},      {"shake", 0.1, 0.2},
-    {"empty", 0.1, 0.2}, {"starttxt", 0.1, 0.5}, {"startttxt", 0.1, 0.5},
+    {"open", 0.2, 1.0},      {"success", 0.3, 1.0}, {"fail", 0.2, 1.0},
+    {"shake", 0.1, 0.2},     {"empty", 0.1, 0.2},   {"starttxt", 0.1, 0.5},
+    {"startttxt", 0.1, 0.5}, {"nothing", 0.1, 0.3}, {"letter", 0.05, 0.15},
 };
 
 class RecordingDevice final : public hadanka::SoundDevice {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "game/main/Form1.h"
 #include "game/speech/Module1.h"
 #include "game/speech/ScreenReader.h"
 #include "platform/automation/Registry.h"
@@ -37,8 +38,11 @@ class RecordingDevice final : public SoundDevice {
 }  // namespace
 
 TestRegistry::TestRegistry(bool withEngine)
-    : oldHome_(Take("XDG_DATA_HOME")), oldDirs_(Take("XDG_DATA_DIRS")) {
+    : oldHome_(Take("XDG_DATA_HOME")),
+      oldDirs_(Take("XDG_DATA_DIRS")),
+      oldConfig_(Take("XDG_CONFIG_HOME")) {
   qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path() + "/home"));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path() + "/config"));
   qputenv("XDG_DATA_DIRS", QFile::encodeName(dir_.path() + "/system"));
   platform::automation::ClassEntry entry;
   entry.progId = kEngineProgId;
@@ -55,6 +59,7 @@ TestRegistry::TestRegistry(bool withEngine)
 TestRegistry::~TestRegistry() {
   Restore("XDG_DATA_HOME", oldHome_);
   Restore("XDG_DATA_DIRS", oldDirs_);
+  Restore("XDG_CONFIG_HOME", oldConfig_);
 }
 
 SoundRecorder::SoundRecorder()
@@ -80,6 +85,14 @@ bool StandInEnglishVoice::SelectMode(int mode) {
   if (mode < 0 || mode >= modes_.size()) return false;
   log_->selected = mode;
   return true;
+}
+
+QString CellsShown(const Form1& form) {
+  QString out;
+  for (int i = 0; i < Form1::kCells; ++i)
+    if (form.CellVisible(i))
+      out += form.CellText(i).isEmpty() ? QStringLiteral("_") : form.CellText(i);
+  return out;
 }
 
 GameHarness::GameHarness(bool screenReader, bool withEngine) : registry_(withEngine) {

@@ -15,10 +15,18 @@
 #include "game/speech/EnglishVoice.h"
 #include "tests/game/support/RecordingEngine.h"
 
+namespace hadanka {
+class Form1;
+}
+
 namespace hadanka::testing {
 
-// Points XDG_DATA_HOME and XDG_DATA_DIRS at a fresh folder for its lifetime and registers
-// there under "ozvik.app" the recording engine, or a library that does not exist.
+// The cells of the current word as they show: its letter, or "_" for an empty cell.
+QString CellsShown(const Form1& form);
+
+// Points XDG_DATA_HOME, XDG_DATA_DIRS and XDG_CONFIG_HOME (the game's own settings) at a
+// fresh folder for its lifetime and registers there under "ozvik.app" the recording engine,
+// or a library that does not exist.
 class TestRegistry {
  public:
   explicit TestRegistry(bool withEngine);
@@ -29,7 +37,7 @@ class TestRegistry {
 
  private:
   QTemporaryDir dir_;
-  std::optional<QByteArray> oldHome_, oldDirs_;
+  std::optional<QByteArray> oldHome_, oldDirs_, oldConfig_;
 };
 
 struct PlayedSound {

@@ -12,8 +12,8 @@
 #include "game/teacher/ListCheck.h"
 #include "game/wordlist/WordList.h"
 
+using hadanka::CheckProblem;
 using hadanka::CheckWordList;
-using hadanka::ListProblem;
 
 namespace {
 
@@ -33,7 +33,7 @@ QString Fixture(const char* name) {
 
 struct Expected {
   int line;
-  ListProblem kind;
+  CheckProblem kind;
   const char* detail = nullptr;  // UTF-8, or nullptr when not checked
 };
 
@@ -63,20 +63,22 @@ TEST_P(ProblemFixture, NamesEachProblemAndItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ProblemFixture,
-    ::testing::Values(
-        Case{"bez-stredniku.txt",
-             {{2, ListProblem::NoSemicolon, "bez středníku"}, {2, ListProblem::NotRead, "1"}},
-             1},
-        Case{"prazdny-radek.txt", {{2, ListProblem::BlankLine}, {2, ListProblem::NotRead, "1"}}, 1},
-        Case{"prazdne-slovo.txt", {{2, ListProblem::EmptyAnswer}}, 2},
-        Case{"prazdna-otazka.txt", {{2, ListProblem::EmptyQuestion}}, 2},
-        Case{"nenapsatelne.txt", {{1, ListProblem::UntypeableLetter, "Ñ"}}, 1},
-        Case{"dlouhe-slovo.txt", {{1, ListProblem::TooLong, "30"}}, 1},
-        // Spaces around and the case of a question do not make it another question.
-        Case{"stejna-otazka.txt", {{3, ListProblem::DuplicateQuestion, "1"}}, 3},
-        Case{"spatny-cas.txt", {{1, ListProblem::BadTime, "*t:5:00"}}, 1},
-        Case{"neznama-volba.txt", {{1, ListProblem::UnknownOption, "*Mix"}}, 1},
-        Case{"poskozene-kodovani.txt", {{2, ListProblem::DamagedEncoding}}, 3}),
+    ::testing::Values(Case{"bez-stredniku.txt",
+                           {{2, CheckProblem::NoSemicolon, "bez středníku"},
+                            {2, CheckProblem::NotRead, "1"}},
+                           1},
+                      Case{"prazdny-radek.txt",
+                           {{2, CheckProblem::BlankLine}, {2, CheckProblem::NotRead, "1"}},
+                           1},
+                      Case{"prazdne-slovo.txt", {{2, CheckProblem::EmptyAnswer}}, 2},
+                      Case{"prazdna-otazka.txt", {{2, CheckProblem::EmptyQuestion}}, 2},
+                      Case{"nenapsatelne.txt", {{1, CheckProblem::UntypeableLetter, "Ñ"}}, 1},
+                      Case{"dlouhe-slovo.txt", {{1, CheckProblem::TooLong, "30"}}, 1},
+                      // Spaces around and the case of a question do not make it another question.
+                      Case{"stejna-otazka.txt", {{3, CheckProblem::DuplicateQuestion, "1"}}, 3},
+                      Case{"spatny-cas.txt", {{1, CheckProblem::BadTime, "*t:5:00"}}, 1},
+                      Case{"neznama-volba.txt", {{1, CheckProblem::UnknownOption, "*Mix"}}, 1},
+                      Case{"poskozene-kodovani.txt", {{2, CheckProblem::DamagedEncoding}}, 3}),
     [](const auto& param) {
       std::string name = param.param.file;
       name = name.substr(0, name.find('.'));
@@ -92,7 +94,7 @@ TEST(ListCheck, EntriesPastTheLimitAreNamedOnce) {
   EXPECT_EQ(report.entries.size(), 501u);
   ASSERT_EQ(report.problems.size(), 1u);
   EXPECT_EQ(report.problems[0].line, 502);
-  EXPECT_EQ(report.problems[0].kind, ListProblem::TooManyEntries);
+  EXPECT_EQ(report.problems[0].kind, CheckProblem::TooManyEntries);
   EXPECT_EQ(report.problems[0].detail, QStringLiteral("2"));
 }
 

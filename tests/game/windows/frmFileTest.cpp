@@ -183,6 +183,54 @@ class frmFileTest : public QObject {
     }
   }
 
+  // Keys that used to answer with silence: the list's ends bump, an empty chooser and a
+  // closing without a choice say so.
+  void keysAtTheEndsAndWithoutAChoice_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("keys");  // D Down, U Up, E Enter, X Escape
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("sounds");
+    const QStringList bump{"starttxt"}, none;
+    QTest::newRow("Down past the last list")
+        << QStringList{"a.txt", "b.txt"} << "DDD" << QStringList{"a", "b"} << bump;
+    QTest::newRow("Up on the first list")
+        << QStringList{"a.txt", "b.txt"} << "DU" << QStringList{"a"} << bump;
+    QTest::newRow("Down in an empty chooser") << QStringList{} << "D" << QStringList{} << bump;
+    QTest::newRow("Escape") << QStringList{"a.txt"} << "DX"
+                            << QStringList{"a", "Soubor nebyl vybrán"} << none;
+    QTest::newRow("Enter with nothing chosen")
+        << QStringList{"a.txt"} << "E" << QStringList{"Soubor nebyl vybrán"} << none;
+  }
+  void keysAtTheEndsAndWithoutAChoice() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, keys);
+    GameHarness h;
+    Folder game(files);
+    Chooser c(h, {game.path()});
+    if (files.isEmpty())
+      QCOMPARE(c.opening.last(), QStringLiteral("Otevřít: není tu žádný seznam slov"));
+    h.sounds.clear();
+    for (QChar k : keys)
+      QTest::keyClick(c.window.List1, k == u'D'   ? Qt::Key_Down
+                                      : k == u'U' ? Qt::Key_Up
+                                      : k == u'E' ? Qt::Key_Return
+                                                  : Qt::Key_Escape);
+    QTEST(h.said(), "said");
+    QTEST(h.sounds.names(), "sounds");
+  }
+
+  // Twelve names are in view at once, in the list's large letters.
+  void showsTwelveNames() {
+    GameHarness h;
+    QStringList files;
+    for (int i = 0; i < 14; ++i) files << QStringLiteral("seznam%1.txt").arg(i, 2, 10, QChar(u'0'));
+    Folder game(files);
+    Chooser c(h, {game.path()});
+    QListWidget* list = c.window.List1;
+    QVERIFY(list->visualItemRect(list->item(11)).bottom() <= list->viewport()->height());
+    QCOMPARE(list->font().pointSizeF(), 18.0);
+  }
+
   void doubleClickChooses() {
     GameHarness h;
     Folder game({"barvy.txt", "ovoce.txt"});

@@ -1,6 +1,8 @@
 // The help window: its text, the line spoken after each Up and Down, the screen reader's
 // silence, Escape, and opening it again from the main window.
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QtTest>
 
 #include "game/main/Form1.h"
@@ -125,6 +127,25 @@ class frmHelpTest : public QObject {
     QTest::keyClick(help->Text1, Qt::Key_Escape);
     QVERIFY(!help->isVisible());
     hadanka::screenReaderActive = false;
+  }
+
+  // The line spoken is the line marked: one full-width mark in swapped colours on the caret's
+  // line; Escape says the help is closed.
+  void spokenLineIsHighlightedAndEscapeSpeaks() {
+    GameHarness h;
+    hadanka::CreateSpeechEngine();
+    auto help = OpenHelp(h);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(help->Text1, Qt::Key_Down);
+    const QList<QTextEdit::ExtraSelection> marks = help->Text1->extraSelections();
+    QCOMPARE(marks.size(), 1);
+    QVERIFY(marks[0].format.property(QTextFormat::FullWidthSelection).toBool());
+    QCOMPARE(marks[0].format.background().color(), QColor(255, 255, 128));
+    QCOMPARE(marks[0].format.foreground().color(), QColor(0, 0, 128));
+    QCOMPARE(marks[0].cursor.block().text(), h.said().last());
+    QCOMPARE(h.said().last(), QStringLiteral("Šipka nahoru: přečtení otázky"));
+    QTest::keyClick(help->Text1, Qt::Key_Escape);
+    QCOMPARE(h.said().last(), QStringLiteral("Nápověda zavřena"));
+    QVERIFY(!help->isVisible());
   }
 
   void escapeClosesAndF1OpensAfresh() {

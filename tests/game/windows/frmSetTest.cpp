@@ -63,45 +63,63 @@ class frmSetTest : public QObject {
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<QStringList>("said");
     QTest::addColumn<QString>("after");
-    QTest::newRow("five minutes, Up, Enter") << "00:05:00"
-                                             << "UE"
-                                             << "05"
-                                             << "01" << QStringList{"01"} << "00:05:01";
-    QTest::newRow("Left, eleven Up from 02 minutes")
-        << "00:02:30"
-        << "LUUUUUUUUUUUE"
-        << " 13"
-        << "30" << QStringList{"02 minut", "03", "04",  "05",  "06",  "07",
-                               "08",       "09", " 10", " 11", " 12", " 13"}
-        << "00:13:30";
-    QTest::newRow("Up at 59 stays") << "00:00:59"
-                                    << "UE"
-                                    << "00"
-                                    << " 59" << QStringList{" 59"} << "00:00:59";
-    QTest::newRow("Down at 00 stays") << "00:00:00"
-                                      << "DE"
-                                      << "00"
-                                      << "00" << QStringList{"00"} << "00:00:00";
-    QTest::newRow("Down from 10 gives 09") << "00:00:10"
-                                           << "DE"
-                                           << "00"
-                                           << "09" << QStringList{"09"} << "00:00:09";
+    QTest::newRow("five minutes, Up, Enter")
+        << "00:05:00"
+        << "UE"
+        << "05"
+        << "01" << QStringList{"01", "Čas hry 5 minut a 1 sekunda"} << "00:05:01";
+    QTest::newRow("Left, eleven Up from 02 minutes") << "00:02:30"
+                                                     << "LUUUUUUUUUUUE"
+                                                     << " 13"
+                                                     << "30"
+                                                     << QStringList{"02 minut",
+                                                                    "03",
+                                                                    "04",
+                                                                    "05",
+                                                                    "06",
+                                                                    "07",
+                                                                    "08",
+                                                                    "09",
+                                                                    " 10",
+                                                                    " 11",
+                                                                    " 12",
+                                                                    " 13",
+                                                                    "Čas hry 13 minut a 30 sekund"}
+                                                     << "00:13:30";
+    QTest::newRow("Up at 59 stays")
+        << "00:00:59"
+        << "UE"
+        << "00"
+        << " 59" << QStringList{" 59", "Čas hry 59 sekund"} << "00:00:59";
+    QTest::newRow("Down at 00 stays")
+        << "00:00:00"
+        << "DE"
+        << "00"
+        << "00" << QStringList{"00", "Hra bez časového omezení"} << "00:00:00";
+    QTest::newRow("Down from 10 gives 09")
+        << "00:00:10"
+        << "DE"
+        << "00"
+        << "09" << QStringList{"09", "Čas hry 9 sekund"} << "00:00:09";
     QTest::newRow("Right chooses too, and back")
         << "00:04:20"
         << "RDRUE"
         << "03"
-        << " 21" << QStringList{"04 minut", "03", "20 sekund", " 21"} << "00:03:21";
-    QTest::newRow("Escape after changes") << "00:05:00"
-                                          << "UUX"
-                                          << "05"
-                                          << "02" << QStringList{"01", "02"} << "00:05:00";
+        << " 21"
+        << QStringList{"04 minut", "03", "20 sekund", " 21", "Čas hry 3 minuty a 21 sekund"}
+        << "00:03:21";
+    QTest::newRow("Escape after changes")
+        << "00:05:00"
+        << "UUX"
+        << "05"
+        << "02" << QStringList{"01", "02", "Čas nezměněn"} << "00:05:00";
     // Not in the documented form: the characters shown as they stand, the numbers continue
     // from their leading digits (0 without any).
     QTest::newRow("not the documented form")
         << "00:ab:7x"
         << "ULUE"
         << "01"
-        << "08" << QStringList{"08", "ab minut", "01"} << "00:01:08";
+        << "08" << QStringList{"08", "ab minut", "01", "Čas hry 1 minuta a 8 sekund"} << "00:01:08";
   }
   void keysChangeAndConfirm() {
     QFETCH(QString, setting);
@@ -166,12 +184,13 @@ class frmSetTest : public QObject {
     QCOMPARE(hadanka::gameTimeSetting, QStringLiteral("00:06:04"));
   }
 
-  // Opening speaks the caption (not while a screen reader runs) and then "OK" as the button
-  // takes the focus; numbers and fields are spoken either way.
+  // Opening speaks the caption (not while a screen reader runs) and "OK" of the button that
+  // takes the focus, as one text so that neither cuts the other off; numbers and fields are
+  // spoken either way.
   void spokenWithAndWithoutScreenReader_data() {
     QTest::addColumn<bool>("screenReader");
     QTest::addColumn<QStringList>("opening");
-    QTest::newRow("no screen reader") << false << QStringList{"Nastavení", "OK"};
+    QTest::newRow("no screen reader") << false << QStringList{"Nastavení, OK"};
     QTest::newRow("screen reader") << true << QStringList{"OK"};
   }
   void spokenWithAndWithoutScreenReader() {
@@ -185,6 +204,25 @@ class frmSetTest : public QObject {
     QCOMPARE(w.opening, opening);
     QCOMPARE(h.said(), (QStringList{"01", "05 minut"}));
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Nastavení"));
+  }
+
+  // The selected field has the button's blue behind it; the other none.
+  void selectionIsShown() {
+    GameHarness h;
+    SetWindow w(h, "00:05:00");
+    const auto highlighted = [](QLabel* l) {
+      return l->autoFillBackground() && l->palette().color(QPalette::Window) == QColor(0, 0, 192);
+    };
+    QVERIFY(highlighted(w.window->lbSec) && !highlighted(w.window->lbMin));
+    w.keys("L");
+    QVERIFY(highlighted(w.window->lbMin) && !highlighted(w.window->lbSec));
+  }
+
+  void confirmationDuringAGame() {
+    QCOMPARE(frmSet::ConfirmationText("00:02:00", true),
+             QStringLiteral("Čas hry 2 minuty, platí od dalšího seznamu"));
+    QCOMPARE(frmSet::ConfirmationText("00:00:00", false),
+             QStringLiteral("Hra bez časového omezení"));
   }
 
   // F8 and a click on the time show the window modally over the game.

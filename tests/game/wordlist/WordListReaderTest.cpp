@@ -152,6 +152,88 @@ TEST(WordListReader, Encodings) {
   for (const Case& c : cases) Check(c);
 }
 
+// A byte-order mark is never part of a question or a word, wherever an editor left it.
+TEST(WordListReader, ByteOrderMarksInsideLinesAreDropped) {
+  const Case cases[] = {
+      E("before the word", "otázka;\xEF\xBB\xBF kočka\n", {{"otázka", "KOČKA"}}),
+      E("after the word", "otázka;kočka \xEF\xBB\xBF\n", {{"otázka", "KOČKA"}}),
+      E("in the question",
+        "\xEF\xBB\xBF"
+        "a;b\nc\xEF\xBB\xBF;d\n",
+        {{"a", "B"}, {"c", "D"}}),
+      O("before an option of a second file pasted in", "a;b\n\xEF\xBB\xBF*mix\n", {{"a", "B"}},
+        {.mix = true}),
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// A file that is UTF-8 but for a stray byte is read as UTF-8; a real Windows-1250 file is
+// still Windows-1250.
+TEST(WordListReader, MostlyUtf8) {
+  const Case cases[] = {
+      E("one bad byte among UTF-8 lines", "Kdo štěká;pes\nKdo m\xF2ouká;kočka\nBučí;kráva\n",
+        {{"Kdo štěká", "PES"}, {"Kdo m\uFFFDouká", "KOČKA"}, {"Bučí", "KRÁVA"}}),
+      E("Windows-1250 with one line that happens to be UTF-8",
+        "\xC8\xE1p;\xE8\xE1p\r\nKdo m\xF2ouk\xE1;ko\xE8ka\r\n\xC5\xA1;b\r\n",
+        {{"Čáp", "ČÁP"}, {"Kdo mňouká", "KOČKA"}, {"Ĺˇ", "B"}}),
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// The problems as data: kind and line, in file order, for a teacher's check as for the game.
+TEST(WordListReader, Problems) {
+  using K = hadanka::ListProblemKind;
+  using P = std::vector<hadanka::ListProblem>;
+  std::string many;
+  for (int i = 0; i < 600; ++i) many += "q;w\n";
+  const std::string longWord = "a;" + std::string(30, 'x') + "\n";
+  const std::pair<std::string, P> cases[] = {
+      {"a;b\nc;d\n", {}},
+      {"a;b\n\n\n", {}},  // blank lines at the end lose nothing
+      {"", {{K::NoEntries, 0}}},
+      {"*mix\nslovo\n", {{K::NoEntries, 0}}},
+      {"a;b\n*t:1:00\nc;d\n*t:00:00\n*tx\n", {{K::BadTime, 2}, {K::BadTime, 5}}},
+      {"a;b\nx\xF2y;z\n\xC4\x8D\xC5\xA1;d\n", {{K::DamagedText, 2}}},
+      {"a;b\nbez\nc;d\n", {{K::StoppedReading, 2}}},
+      {many, {{K::TooManyEntries, 502}}},
+      {"q;w\n" + longWord, {{K::WordTooLong, 2}}},
+  };
+  for (const auto& [bytes, problems] : cases) {
+    SCOPED_TRACE(bytes.substr(0, 40));
+    EXPECT_EQ(ReadWordList(bytes).problems, problems);
+  }
+  const WordListContents cut = ReadWordList(longWord);
+  ASSERT_EQ(cut.entries.size(), 1u);
+  EXPECT_EQ(cut.entries[0].word, QString(hadanka::kMaxWordLetters, u'X'));
+}
+
+// Many damaged lines make one sentence, not one each.
+TEST(WordListReader, ProblemsMessage) {
+  using K = hadanka::ListProblemKind;
+  const QString name = QStringLiteral("ovoce");
+  std::vector<hadanka::ListProblem> problems{{K::BadTime, 1}, {K::DamagedText, 3}};
+  EXPECT_EQ(hadanka::ProblemsMessage(problems, name),
+            QStringLiteral("V seznamu ovoce je na řádku 3 poškozený text."));
+  problems.push_back({K::WordTooLong, 4});
+  for (int line : {5, 8, 9, 12, 20, 21}) problems.push_back({K::DamagedText, line});
+  problems.push_back({K::WordTooLong, 30});
+  EXPECT_EQ(hadanka::ProblemsMessage(problems, name),
+            QStringLiteral("V seznamu ovoce je poškozený text na řádcích 3, 5, 8, 9, 12 a "
+                           "dalších. V seznamu ovoce jsou na řádcích 4 a 30 slova delší než 26 "
+                           "písmen, hra je zkrátí."));
+  EXPECT_EQ(hadanka::ProblemsMessage({{K::BadTime, 2}}, name), QString());
+}
+
+TEST(WordListReader, ProblemTexts) {
+  using K = hadanka::ListProblemKind;
+  const QString name = QStringLiteral("ovoce");
+  EXPECT_EQ(hadanka::ProblemText({K::BadTime, 3}, name),
+            QStringLiteral("špatný zápis času, má být *t:00:00"));
+  EXPECT_EQ(hadanka::ProblemText({K::WordTooLong, 4}, name),
+            QStringLiteral("V seznamu ovoce je na řádku 4 slovo delší než 26 písmen, hra ho "
+                           "zkrátí."));
+}
+
 TEST(WordListReader, SettingSeconds) {
   const std::pair<const char*, qint64> cases[] = {
       {"00:00:00", 0},    {"00:05:00", 300}, {"00:02:30", 150}, {"00:59:59", 3599},

@@ -1,0 +1,34 @@
+// frmMessage: a message of the game (what is wrong with a word list) in the game's own look:
+// large light-yellow letters on black, wrapped, over an OK button. It speaks its text as it
+// opens and closes with Enter, Escape, Space or the button. Shown modally.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+
+namespace hadanka {
+
+class PictureBox;
+
+class frmMessage : public QDialog {
+  Q_OBJECT
+ public:
+  frmMessage(QWidget* owner, const QString& text);
+
+  QLabel* lbText = nullptr;
+  PictureBox* picOK = nullptr;
+  QLabel* lbOK = nullptr;
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  // True when the key closes the window.
+  bool KeyPressed(QKeyEvent* e);
+  bool spoken_ = false;
+};
+
+}  // namespace hadanka

@@ -1,0 +1,192 @@
+// What a screen reader finds in the game, through Qt's accessibility interface (the one the
+// AT-SPI bridge reads): the tree of roles and names of the main window, where the focus stands
+// as the question changes and the cursor moves, the OK buttons' names, hidden controls left
+// out, and a time label that does not change its name every second.
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+
+#include "game/main/Form1.h"
+#include "game/main/Pictures.h"
+#include "game/play/Clock.h"
+#include "game/speech/Module1.h"
+#include "game/windows/frmFile.h"
+#include "game/windows/frmSet.h"
+#include "tests/game/support/GameTestSupport.h"
+
+using hadanka::Form1;
+using hadanka::testing::GameHarness;
+
+namespace {
+
+// The roles by the names the AT-SPI bridge gives them.
+QString RoleName(QAccessible::Role role) {
+  static const QHash<QAccessible::Role, QString> kNames{
+      {QAccessible::Window, "frame"},       {QAccessible::Dialog, "dialog"},
+      {QAccessible::Pane, "pane"},          {QAccessible::StaticText, "label"},
+      {QAccessible::Button, "button"},      {QAccessible::List, "list"},
+      {QAccessible::ListItem, "list item"},
+  };
+  return kNames.value(role, QStringLiteral("role %1").arg(int(role)));
+}
+
+// One line per node: indentation by depth, role, name in quotes, and "*" for the focus.
+void Dump(QAccessibleInterface* node, int depth, QStringList& out) {
+  if (!node) return;
+  const QAccessible::State state = node->state();
+  out << QString(depth * 2, u' ') + RoleName(node->role()) + QStringLiteral(" \"") +
+             node->text(QAccessible::Name) + u'"' +
+             (state.focused ? QStringLiteral(" *") : QString()) +
+             (state.invisible ? QStringLiteral(" (invisible)") : QString());
+  for (int i = 0; i < node->childCount(); ++i) Dump(node->child(i), depth + 1, out);
+}
+
+QStringList Tree(QObject* root) {
+  QStringList out;
+  Dump(QAccessible::queryAccessibleInterface(root), 0, out);
+  return out;
+}
+
+QString Focused(QWidget* window) {
+  QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(window)->focusChild();
+  return focus ? focus->text(QAccessible::Name) : QString();
+}
+
+// A game window, active, with a two-word list "opened" as the reader leaves it.
+struct Game {
+  Game() {
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) qWarning("game window not active");
+    const QStringList questions{QStringLiteral("Kdo štěká"), QStringLiteral("Kdo mňouká")};
+    const QStringList words{QStringLiteral("PES"), QStringLiteral("KOČKA")};
+    for (int i = 0; i < 2; ++i) {
+      form.questionList[i] = questions[i];
+      form.answerList[i] = words[i];
+    }
+    form.wordCount = 2;
+    hadanka::wordListPath = QStringLiteral("/lists/zvirata.txt");
+    form.Picture1->show();
+    form.pictNextWord_Click();
+    QApplication::processEvents();
+  }
+  ~Game() { hadanka::wordListPath.clear(); }
+  GameHarness h;
+  Form1 form;
+};
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QAccessible::setActive(true); }
+
+  // The main window is a frame named by its title; only what is on screen is in the tree; the
+  // focus is on the question just shown.
+  void mainWindowTree() {
+    Game g;
+    const QStringList tree = Tree(&g.form);
+    const QStringList expected{
+        "frame \"Hadanka\"",
+        "  pane \"\"",
+        "    label \"Pozice: 1/2\"",
+        "  pane \"\"",
+        "    label \"Body: 0\"",
+        "  pane \"\"",
+        "    label \"Čas\"",
+        "  pane \"\"",
+        "    label \"Otázka: Kdo štěká\" *",
+        "  pane \"Políčko 1\"",
+        "    label \"Písmeno 1: prázdné\"",
+        "  pane \"Políčko 2\"",
+        "    label \"Písmeno 2: prázdné\"",
+        "  pane \"Políčko 3\"",
+        "    label \"Písmeno 3: prázdné\"",
+        "  button \"Otevřít\"",
+        "  button \"Další slovo\"",
+        "  button \"Další písmeno\"",
+        "  button \"Nápověda\"",
+        "  pane \"Kurzor\"",
+    };
+    QCOMPARE(tree, expected);
+  }
+
+  // At start the focus is on the greeting; at the end, on "Konec hry".
+  void focusOnTheGreetingAndTheEnd() {
+    GameHarness h;
+    Form1 form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(Focused(&form), QStringLiteral("Otázka: Hra začíná, zvolte soubor"));
+    form.EndGame();
+    QCOMPARE(Focused(&form), QStringLiteral("Otázka: Konec hry"));
+  }
+
+  // The focus follows the cursor onto the cells, with what they show; a new question takes it
+  // back, named by the new question.
+  void focusFollowsTheQuestionAndTheCursor() {
+    Game g;
+    QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo štěká"));
+    QTest::keyClick(&g.form, Qt::Key_P);
+    QCOMPARE(Focused(&g.form), QStringLiteral("Písmeno 2: prázdné"));
+    QTest::keyClick(&g.form, Qt::Key_Left);
+    QCOMPARE(Focused(&g.form), QStringLiteral("Písmeno 1: P"));
+    // The keys are the game's wherever the focus stands.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(g.form.currentWord, QStringLiteral("KOČKA"));
+    QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo mňouká"));
+    QCOMPARE(Tree(&g.form).count(), 20 + 4);  // two more cells, hidden ones left out
+  }
+
+  // The clock's label keeps its name while its text changes every second (a screen reader is
+  // told of every change of a name); F7 speaks the time on request.
+  void timeLabelIsNotRenamedEverySecond() {
+    auto manual = std::make_unique<hadanka::ManualClock>(QDateTime(QDate(2024, 5, 6), QTime(8, 0)));
+    hadanka::ManualClock* clock = manual.get();
+    auto previous = hadanka::SetClock(std::move(manual));
+    {
+      Game g;
+      g.form.StartGameTime();
+      QAccessibleInterface* time = QAccessible::queryAccessibleInterface(g.form.lbTime);
+      QSet<QString> names;
+      for (int s = 1; s <= 5; ++s) {
+        clock->Advance(1000);
+        g.form.Timer1_Timer();
+        names << time->text(QAccessible::Name);
+      }
+      QCOMPARE(g.form.lbTime->text(), QStringLiteral("00:05"));
+      QCOMPARE(names, QSet<QString>{QStringLiteral("Čas")});
+      g.h.clearSaid();
+      QTest::keyClick(&g.form, Qt::Key_F7);
+      QCOMPARE(g.h.said(), QStringList{"čas 00:05"});
+    }
+    hadanka::SetClock(std::move(previous));
+  }
+
+  // The chooser's and the time window's OK buttons are named; their hidden helpers are not
+  // in the tree.
+  void dialogsNameTheirButtonsAndHideTheirHelpers() {
+    GameHarness h;
+    hadanka::frmFile chooser(nullptr, {});
+    chooser.show();
+    const QStringList fileTree = Tree(&chooser);
+    QCOMPARE(fileTree.first(), QStringLiteral("dialog \"Otevřít\""));
+    QVERIFY2(fileTree.contains(QStringLiteral("  button \"OK\"")), qPrintable(fileTree.join('\n')));
+    for (const QString& line : fileTree) QVERIFY2(!line.contains("invisible"), qPrintable(line));
+    QCOMPARE(fileTree.size(), 4);  // the dialog, its list, its button and the button's label
+
+    hadanka::frmSet time(nullptr);
+    time.show();
+    const QStringList timeTree = Tree(&time);
+    QCOMPARE(timeTree.first(), QStringLiteral("dialog \"Nastavení\""));
+    QVERIFY2(timeTree.contains(QStringLiteral("  button \"OK\"")), qPrintable(timeTree.join('\n')));
+  }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "AccessibilityTest.moc"
