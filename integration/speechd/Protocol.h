@@ -38,6 +38,8 @@ struct Command {
   std::string line;               // the command line without its LF
   std::vector<std::string> body;  // the block's lines without LF, a leading "." unstuffed
   bool truncated = false;         // the block was longer than the reader keeps
+
+  friend bool operator==(const Command&, const Command&) = default;
 };
 
 class CommandReader {

@@ -18,14 +18,15 @@ namespace {
 
 using namespace mluvix::speechd;
 
-std::vector<std::string> readCommands(std::string_view stream, std::size_t step) {
-  std::vector<std::string> seen;
+// Every command read, with a bare Command of the kind for each block start.
+std::vector<Command> readCommands(std::string_view stream, std::size_t step) {
+  std::vector<Command> seen;
   CommandReader reader(CommandReader::Handler{
-      [&](CommandKind k) { seen.push_back("start " + std::to_string(static_cast<int>(k))); },
+      [&](CommandKind k) {
+        seen.push_back(Command{k, {}, {}, false});
+      },
       [&](const Command& c) {
-        std::string s = std::to_string(static_cast<int>(c.kind)) + "|" + c.line;
-        for (const auto& b : c.body) s += "|" + b;
-        seen.push_back(s);
+        seen.push_back(c);
         VoiceSettings settings;
         switch (c.kind) {
           case CommandKind::Speak: {
