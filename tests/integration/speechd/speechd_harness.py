@@ -34,6 +34,25 @@ def log_time(line):
     return t.timestamp() + int(m.group(2)) / 1e6
 
 
+def events_of(lines):
+    """What the server received from the module, in order, as lines of its log (level 5)
+    record it: ("audio", bytes), ("mark", name), ("begin",), ("end",), ("stopped",)."""
+    events = []
+    for line in lines:
+        m = AUDIO_LINE.search(line)
+        if m:
+            events.append(("audio", int(m.group(1))))
+            continue
+        m = MARK_LINE.search(line)
+        if m:
+            events.append(("mark", m.group(1)))
+            continue
+        m = STATE_LINE.search(line)
+        if m:
+            events.append((m.group(1),))
+    return events
+
+
 class Server:
     """A speech-dispatcher of the test's own."""
 
@@ -102,23 +121,9 @@ class Server:
             return f.read().decode("utf-8", "replace").splitlines()
 
     def log_events(self, start=0):
-        """What the server received from the module since log offset start, in order, as its
-        log (level 5) records it: ("audio", bytes), ("mark", name), ("begin",), ("end",),
-        ("stopped",)."""
-        events = []
-        for line in self.log_lines(start):
-            m = AUDIO_LINE.search(line)
-            if m:
-                events.append(("audio", int(m.group(1))))
-                continue
-            m = MARK_LINE.search(line)
-            if m:
-                events.append(("mark", m.group(1)))
-                continue
-            m = STATE_LINE.search(line)
-            if m:
-                events.append((m.group(1),))
-        return events
+        """What the server received from the module since log offset start, in order (see
+        events_of)."""
+        return events_of(self.log_lines(start))
 
     def log(self):
         text = ""
