@@ -40,6 +40,8 @@ def first_after(lines, start, needle):
 
 
 def latency_ms(server, client):
+    """(ms from SPEAK sent to the first sound, ms from the module's "200 OK SPEAKING" to the
+    first sound: the module's own share)."""
     offset = server.log_size()
     events = Events()
     client.speak(SENTENCE, callback=events, event_types=ALL)
@@ -47,11 +49,13 @@ def latency_ms(server, client):
     lines = server.log_lines(offset)
     sent = first_after(lines, 0, "Command sent to output module: |SPEAK")
     if sent is None:
-        return None
+        return None, None
+    accepted = first_after(lines, sent, "200 OK SPEAKING")
     audio = first_after(lines, sent, "Got audio: eventually")
-    if audio is None:
-        return None
-    return (log_time(lines[audio]) - log_time(lines[sent])) * 1000
+    if audio is None or accepted is None:
+        return None, None
+    t = log_time(lines[audio])
+    return (t - log_time(lines[sent])) * 1000, (t - log_time(lines[accepted])) * 1000
 
 
 def stop_round(server, client):
@@ -101,11 +105,14 @@ def main():
         for c in clients.values():  # warm up: the module's first message loads its voice
             latency_ms(server, c)
         latency = {n: [] for n in names}
+        own = {n: [] for n in names}
         stops = {n: [] for n in names}
         after = {n: [] for n in names}
         for _ in range(ROUNDS):
             for n in names:
-                latency[n].append(latency_ms(server, clients[n]))
+                whole, part = latency_ms(server, clients[n])
+                latency[n].append(whole)
+                own[n].append(part)
         for _ in range(max(3, ROUNDS // 5)):
             for n in names:
                 ms, bytes_after = stop_round(server, clients[n])
@@ -114,6 +121,9 @@ def main():
         print("SPEAK to the first sound at the server (goal for mluvix: under 100 ms)")
         for n in names:
             print("  %-10s %s" % (n, summary(latency[n])))
+        print("  of which from the module's acceptance (200 OK SPEAKING) to the first sound")
+        for n in names:
+            print("  %-10s %s" % (n, summary(own[n])))
         if len(names) == 2 and all(latency[n] for n in names):
             m = statistics.median([v for v in latency["mluvix"] if v is not None])
             e = statistics.median([v for v in latency["espeak-ng"] if v is not None])
