@@ -185,6 +185,9 @@ void Module::speak(const Command& c) {
         text += c.body[i];
       }
       pieces = parseSsml(text);
+      if (settings_.spelling)
+        for (SpeechPiece& piece : pieces)
+          piece.text = platform::text::toUtf8(spelledText(piece.text));
       break;
     }
     case CommandKind::Char:

@@ -92,6 +92,16 @@ std::u16string spokenCharacter(std::string_view utf8) {
   return nameOfCharacter(text::fromUtf8(utf8));
 }
 
+std::u16string spelledText(std::string_view utf8) {
+  std::u16string out;
+  for (char16_t c : text::fromUtf8(utf8)) {
+    if (c == u'\n' || c == u'\r') continue;
+    if (!out.empty()) out += u' ';
+    out += nameOfCode(c);
+  }
+  return out;
+}
+
 std::u16string spokenKey(std::string_view keyName) {
   std::u16string out;
   // Held keys first: every "_" that follows a name of at least one character separates a held

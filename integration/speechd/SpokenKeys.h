@@ -17,4 +17,7 @@ std::u16string spokenCharacter(std::string_view utf8);
 // spoken as written.
 std::u16string spokenKey(std::string_view keyName);
 
+// A text spelled out: the name of each character, one after another (spelling mode).
+std::u16string spelledText(std::string_view utf8);
+
 }  // namespace mluvix::speechd

@@ -41,6 +41,8 @@ bool applySetting(VoiceSettings& settings, std::string_view name, std::string_vi
     settings.voiceType = none ? "male1" : lowerAscii(value);
   } else if (name == "synthesis_voice") {
     settings.synthesisVoice = none ? "" : std::string(value);
+  } else if (name == "spelling_mode") {
+    settings.spelling = value == "on";
   } else if (name == "language") {
     settings.language = none ? "cs" : lowerAscii(value);
   }

@@ -15,11 +15,12 @@ struct VoiceSettings {
   std::string voiceType = "male1";  // male1 … female3, child_male, child_female
   std::string synthesisVoice;       // a name of LIST VOICES, or "" for none
   std::string language = "cs";
+  bool spelling = false;  // spelling_mode=on: every character of a message by its name
 };
 
 // Applies one name=value line of SET. Returns false for a number that is not a whole decimal
 // number within -100 … 100 (the setting is then unchanged); names the engine has no use for
-// (punctuation, spelling, capitals) are accepted and ignored.
+// (punctuation, capitals) are accepted and ignored.
 bool applySetting(VoiceSettings& settings, std::string_view name, std::string_view value);
 
 // SetTempo's whole range: rate -100 … 100 becomes -10 … 10 (faster speech is a higher tempo).

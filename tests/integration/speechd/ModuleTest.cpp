@@ -242,6 +242,17 @@ TEST_F(ModuleTest, CharactersAndKeysAreSpokenAndMustBeOneLine) {
     ASSERT_TRUE(out_.waitFor("702 END", 5s, ++ends)) << dump();
     EXPECT_GT(out_.audioBytes(), before + 2000) << dump();
   }
+  // Spelling mode: a message is spoken letter by letter, which takes longer than the word.
+  std::size_t before = out_.audioBytes();
+  send("SPEAK\n<speak>pes</speak>\n.\n");
+  ASSERT_TRUE(out_.waitFor("702 END", 5s, ++ends)) << dump();
+  const std::size_t word = out_.audioBytes() - before;
+  send("SET\nspelling_mode=on\n.\n");
+  before = out_.audioBytes();
+  send("SPEAK\n<speak>pes</speak>\n.\n");
+  ASSERT_TRUE(out_.waitFor("702 END", 5s, ++ends)) << dump();
+  EXPECT_GT(out_.audioBytes() - before, word * 3 / 2);
+
   send("CHAR\na\nb\n.\n");
   ASSERT_TRUE(out_.waitFor("305 DATA MORE THAN ONE LINE", 2s)) << dump();
 }

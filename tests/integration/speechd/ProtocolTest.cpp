@@ -188,6 +188,12 @@ TEST(SpokenKeys, CharactersAndKeysHaveTheirCzechNames) {
   }
 }
 
+TEST(SpokenKeys, SpellingNamesEveryCharacter) {
+  using platform::text::toUtf8;
+  EXPECT_EQ(toUtf8(spelledText("Ač 5")), "a  čé Mezera pět");
+  EXPECT_EQ(toUtf8(spelledText("")), "");
+}
+
 TEST(VoiceSettings, MapTheServersRangesOntoTheEngines) {
   const struct {
     int level;
@@ -213,6 +219,10 @@ TEST(VoiceSettings, MapTheServersRangesOntoTheEngines) {
   }
   EXPECT_EQ(s.rate, 0);
   EXPECT_TRUE(applySetting(s, "punctuation_mode", "all"));
+  EXPECT_TRUE(applySetting(s, "spelling_mode", "on"));
+  EXPECT_TRUE(s.spelling);
+  EXPECT_TRUE(applySetting(s, "spelling_mode", "off"));
+  EXPECT_FALSE(s.spelling);
 
   const struct {
     const char* type;
