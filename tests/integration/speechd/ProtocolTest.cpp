@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "integration/speechd/Protocol.h"
+#include "integration/speechd/Speaker.h"
 #include "integration/speechd/SpokenKeys.h"
 #include "integration/speechd/Ssml.h"
 #include "integration/speechd/VoiceSettings.h"
@@ -142,6 +143,24 @@ TEST(Ssml, SpeaksTheTextAndSplitsItAtMarks) {
       if (!last) {
         EXPECT_EQ(pieces[i].mark, c.pieces[i].second) << i;
       }
+    }
+  }
+}
+
+TEST(EngineTexts, LongTextsAreCutToWhatTheQueueHoldsAtSpaces) {
+  std::string words;
+  while (words.size() < 70000) words += "slovo číslo ";
+  std::string solid(70000, 'x');
+  for (const std::string& text : {words, solid, std::string("krátký text"), std::string()}) {
+    const auto parts = engineTexts(text);
+    std::u16string joined;
+    for (const auto& p : parts) {
+      EXPECT_LE(p.size(), 30000u);
+      joined += p;
+    }
+    EXPECT_EQ(platform::text::toUtf8(joined), text);
+    if (text == words) {
+      for (std::size_t i = 1; i < parts.size(); ++i) EXPECT_EQ(parts[i].front(), u' ');
     }
   }
 }
