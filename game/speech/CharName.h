@@ -1,6 +1,7 @@
 // The Czech names of single characters ("bé", "cé", "dvojvé"), so that a lone letter is
 // spoken by its name rather than guessed at by the engine. One name per Windows-1250 code;
-// a capital letter's name mostly ends in a space.
+// a capital letter's name mostly ends in a space. The names are the shared table of
+// platform/text/LetterNames.h, which the desktop speech module speaks too.
 #pragma once
 
 #include <QString>

@@ -86,6 +86,8 @@ Result openNull(DeviceHandle handle, Pace pace, const WaveFormat& format, Notify
                 std::unique_ptr<Device>& out);
 Result openCapture(DeviceHandle handle, const std::string& path, Pace pace,
                    const WaveFormat& format, Notify notify, std::unique_ptr<Device>& out);
+Result openOwner(DeviceHandle handle, const std::string& key, Pace pace, const WaveFormat& format,
+                 Notify notify, std::unique_ptr<Device>& out);
 Result openAlsa(DeviceHandle handle, const std::string& pcmName, const WaveFormat& format,
                 Notify notify, std::unique_ptr<Device>& out);
 

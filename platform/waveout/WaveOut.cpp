@@ -170,6 +170,9 @@ Result open(DeviceHandle* handle, const DeviceSpec& device, const WaveFormat& fo
   const std::string& name = device.name;
   if (name == "null")
     r = detail::openNull(h, device.pace, format, std::move(notify), dev);
+  else if (name.starts_with(kOwnerPrefix))
+    r = detail::openOwner(h, name.substr(kOwnerPrefix.size()), device.pace, format,
+                          std::move(notify), dev);
   else if (name.starts_with(kCapturePrefix))
     r = detail::openCapture(h, name.substr(kCapturePrefix.size()), device.pace, format,
                             std::move(notify), dev);

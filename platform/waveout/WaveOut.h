@@ -4,7 +4,9 @@
 //   - an ALSA PCM name ("default" when the name is empty): libasound;
 //   - "null": silent, keeps real-time pace;
 //   - "wav:PATH": writes every byte played to the WAV file PATH, at real-time pace or, when
-//     the pace is Fast, as fast as possible.
+//     the pace is Fast, as fast as possible;
+//   - "owner:KEY": hands every buffer to the sink the host program registered under KEY
+//     (setOwnerSink) instead of a sound card: a program that forwards the sound elsewhere.
 //
 // Each open device has one writer thread. It plays the written headers in order and, when a
 // header's last byte has been played, clears its in-queue flag, sets its done flag and then
@@ -19,6 +21,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -126,6 +129,25 @@ int stepDevice(DeviceHandle handle, int count);
 
 // The device name from the environment (MLUVIX_AUDIO_DEVICE), or "" when it is unset.
 std::string deviceNameFromEnvironment();
+
+// The owner device. The host program registers a sink under a key before the engine opens
+// "owner:KEY"; the device takes a copy of the sink at open, so a later change applies to the
+// next stream. At real-time pace a buffer goes to the sink no earlier than `lead` before the
+// moment it would start playing after the buffers handed over before it, so the sink never
+// holds more than `lead` of sound that a reset could no longer take back; at Fast pace every
+// buffer goes at once, at Held pace when stepDevice() lets it. A reset drops every queued
+// buffer that has not gone to the sink yet.
+inline constexpr std::string_view kOwnerPrefix = "owner:";
+
+struct OwnerSink {
+  // Called on the device's writer thread with one buffer's bytes in the stream's format; it
+  // must not call back into the device.
+  std::function<void(const char* data, std::uint32_t bytes, const WaveFormat& format)> play;
+  std::chrono::milliseconds lead{200};
+};
+
+// Registers (or, with an empty play, removes) the sink of a key. Any thread.
+void setOwnerSink(const std::string& key, OwnerSink sink);
 
 // The capture device's file: 44-byte canonical RIFF/WAVE header followed by the data chunk.
 // Sizes in the header are kept up to date after every buffer, so the file is valid at any time.

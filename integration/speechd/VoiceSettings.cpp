@@ -1,0 +1,73 @@
+#include "integration/speechd/VoiceSettings.h"
+
+#include <charconv>
+
+#include "platform/text/Text.h"
+
+namespace mluvix::speechd {
+
+namespace {
+
+bool parseLevel(std::string_view value, int& out) {
+  int v = 0;
+  const char* first = value.data();
+  const char* last = value.data() + value.size();
+  if (first != last && *first == '+') ++first;
+  auto [ptr, ec] = std::from_chars(first, last, v);
+  if (ec != std::errc() || ptr != last || first == last || v < -100 || v > 100) return false;
+  out = v;
+  return true;
+}
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::int32_t scaled(int level, double perStep) {
+  return static_cast<std::int32_t>(platform::text::roundHalfEven(level * perStep));
+}
+
+}  // namespace
+
+bool applySetting(VoiceSettings& settings, std::string_view name, std::string_view value) {
+  if (name == "rate") return parseLevel(value, settings.rate);
+  if (name == "pitch") return parseLevel(value, settings.pitch);
+  if (name == "volume") return parseLevel(value, settings.volume);
+  const bool none = value == "NULL";
+  if (name == "voice") {
+    settings.voiceType = none ? "male1" : lowerAscii(value);
+  } else if (name == "synthesis_voice") {
+    settings.synthesisVoice = none ? "" : std::string(value);
+  } else if (name == "spelling_mode") {
+    settings.spelling = value == "on";
+  } else if (name == "language") {
+    settings.language = none ? "cs" : lowerAscii(value);
+  }
+  return true;
+}
+
+std::int32_t engineTempo(const VoiceSettings& settings) {
+  return scaled(settings.rate, 0.1);
+}
+
+std::int32_t enginePitch(const VoiceSettings& settings) {
+  return -scaled(settings.pitch, 0.1);
+}
+
+std::int32_t engineVolume(const VoiceSettings& settings) {
+  return 10 + scaled(settings.volume, 0.1);
+}
+
+std::string engineVoice(const VoiceSettings& settings) {
+  const std::string named = lowerAscii(settings.synthesisVoice);
+  if (named == "male") return "Male";
+  if (named == "female") return "Female";
+  const std::string& type = settings.voiceType;
+  if (type.starts_with("female") || type == "child_female") return "Female";
+  return "Male";
+}
+
+}  // namespace mluvix::speechd
