@@ -65,6 +65,7 @@ void LipsVoice::Say(std::u16string_view text) {
   q.ReadPos = 1;
   makeEmpty(q.PendingSamples);
   q.QueueWord.clear();
+  q.PendingUnits.clear();
   q.StopFlag = false;
   SpeakEvent();
 }
@@ -93,6 +94,7 @@ void LipsVoice::Reset() {
   q.ReadPos = 1;
   makeEmpty(q.PendingSamples);
   q.QueueWord.clear();
+  q.PendingUnits.clear();
   q.StopFlag = true;
 }
 

@@ -256,6 +256,9 @@ TEST_F(AudioOutput, WatchdogEndsAStreamWhoseDeviceSendsNoNotice) {
     captureTo("watchdog" + std::to_string(n++) + ".wav", Pace::Held);
     submit(word(20000));
     if (c.closeBehindTheEngine) {
+      // The submit step has written the first buffers already: the reset gives them back, and
+      // every later write fails.
+      platform::waveout::reset(engine_.audio.DeviceHandle);
       ASSERT_EQ(platform::waveout::close(engine_.audio.DeviceHandle), 0u);
     }
     drain();
