@@ -23,18 +23,27 @@ std::vector<std::u16string_view> fieldsOf(std::u16string_view token) {
   }
 }
 
+// The renderer crossfades a unit into the one before only when that one's last pitch mark lies
+// within 350 samples of the word's end; after a unit without marks the mark counts as the
+// word's first sample, so such a unit of at least this many samples ends every join.
+constexpr std::int32_t kJoinFreeLength = 350;
+
 // Whether a piece may start with this token and render as it would inside the word: it sets
-// every field itself (a token with fewer fields takes the rest from the one before it), and
-// the renderer does not join it to the unit before: state 1 or 2, or a unit without pitch
-// marks (rendered by repetition, and never crossfaded).
+// every field itself (a token with fewer fields takes the rest from the one before it), the
+// renderer does not join it to the unit before (state 1 or 2, or a unit without pitch marks,
+// rendered by repetition), and the unit after it joins it as it would inside the word (a unit
+// without marks is at least kJoinFreeLength samples long, played at least once).
 bool startsAfresh(const Engine& engine, std::u16string_view token) {
   const auto fields = fieldsOf(token);
   if (fields.size() < 4 || fields[0].empty()) return false;
   const double state = platform::text::leadingNumber(fields[2]);
   if (state == 1 || state == 2) return true;
-  const UnitRecord* marks =
-      FindUnit(engine.voice, std::u16string(u"!") + std::u16string(fields[0]));
-  return marks == nullptr || marks->Count == 0;
+  const std::u16string name(fields[0]);
+  const UnitRecord* marks = FindUnit(engine.voice, u"!" + name);
+  if (marks != nullptr && marks->Count != 0) return false;
+  const UnitRecord* unit = FindUnit(engine.voice, name);
+  return unit != nullptr && unit->Count >= kJoinFreeLength &&
+         platform::text::leadingNumber(fields[1]) >= 1;
 }
 
 }  // namespace
