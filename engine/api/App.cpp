@@ -448,4 +448,12 @@ std::string App::LastDeviceError() {
   }
 }
 
+std::uint32_t App::Underruns() {
+  try {
+    return host_.running() ? host_.engine().audio.Underruns : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
 }  // namespace mluvix

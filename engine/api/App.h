@@ -57,6 +57,7 @@ class App final : public IApp, public IEngineTools {
   automation::Status RunPass() override;
   bool IsIdle() override;
   std::string LastDeviceError() override;
+  std::uint32_t Underruns() override;
 
  private:
   explicit App(EngineHost& host);

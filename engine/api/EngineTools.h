@@ -52,6 +52,9 @@ class IEngineTools : public platform::automation::Unknown {
   virtual bool IsIdle() = 0;
   // The device's error text of the last failed open, or "".
   virtual std::string LastDeviceError() = 0;
+  // Underruns since start-up: the times a device had nothing to play while its stream went
+  // on (engine/audio/AudioState.h).
+  virtual std::uint32_t Underruns() = 0;
 };
 
 }  // namespace mluvix

@@ -38,6 +38,10 @@ class Device {
   // Back end work for a reset, done on the writer thread before the reset is acknowledged
   // (ALSA drops what it holds).
   virtual void dropOnWriter() {}
+  // With mu_ held, as a header is written: whether the back end has played everything queued
+  // and stood with nothing to play although its queue never emptied (a paced writer that woke
+  // too late to see it). The write then counts an underrun.
+  virtual bool behindOnWrite() { return false; }
 
   // With mu_ held.
   bool quitting() const { return quit_; }
@@ -89,11 +93,14 @@ class PacedDevice : public Device {
 
  protected:
   void run() override;
+  bool behindOnWrite() override;
   virtual void consume(const char* /*data*/, std::uint32_t /*bytes*/) {}
 
  private:
   const Pace pace_;
   PaceSchedule schedule_;
+  const WaveHeader* begun_ = nullptr;  // the header begun last on the schedule
+  bool restartAtNext_ = false;         // the schedule fell behind: start anew at the next buffer
 };
 
 // Sets the text errorText() returns for result until another failure replaces it.

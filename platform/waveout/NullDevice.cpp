@@ -21,6 +21,8 @@ void PacedDevice::run() {
     if (resetPending()) {
       acknowledgeReset(lock);
       schedule_.restart();
+      restartAtNext_ = false;
+      begun_ = nullptr;
       continue;
     }
     if (quitting()) return;
@@ -28,12 +30,16 @@ void PacedDevice::run() {
     WaveHeader* h = queue_.front();
     consume(h->data, h->bufferLength);
     if (pace_ == Pace::RealTime) {
+      if (restartAtNext_) schedule_.restart();
+      restartAtNext_ = false;
+      begun_ = h;
       const auto end = schedule_.begin(h->bufferLength);
       // A reset or close ends the wait early; the header then belongs to the reset.
       if (cv_.wait_until(lock, end, [&] { return quitting() || resetPending(); })) continue;
     }
     if (pace_ == Pace::Held) --credits_;
     if (!popFront(h)) continue;
+    begun_ = nullptr;  // written again, it is a buffer of its own
     if (queue_.empty() && pace_ != Pace::Fast) {
       ranDry();
       schedule_.restart();
@@ -44,6 +50,19 @@ void PacedDevice::run() {
     ++completed_;
     cv_.notify_all();
   }
+}
+
+// A writer held up (the machine busy, the process stopped) may find the end of everything
+// queued already past when the next buffer comes: the device stood silent meanwhile, as a sound
+// card whose buffer ran out. The next buffer then plays from its own time.
+bool PacedDevice::behindOnWrite() {
+  if (pace_ != Pace::RealTime || queue_.empty()) return false;
+  std::uint64_t waiting = 0;  // bytes queued behind the header begun last
+  for (const WaveHeader* h : queue_)
+    if (h != begun_) waiting += h->bufferLength;
+  if (!schedule_.behind(waiting)) return false;
+  restartAtNext_ = true;
+  return true;
 }
 
 namespace {

@@ -25,6 +25,11 @@ class PaceSchedule {
   // A buffer of `bytes` starts to play: returns when it has played. The first buffer after
   // construction or restart() starts at now().
   Clock::time_point begin(std::uint32_t bytes);
+  // When the buffer begun last ends, and when moreBytes after it would end.
+  Clock::time_point endAfter(std::uint64_t moreBytes) const;
+  // Whether the schedule has passed the end of queuedBytes more after the buffer begun last:
+  // a buffer written now comes after the device had nothing left to play.
+  bool behind(std::uint64_t queuedBytes) const;
   // The queue ran dry or was reset: the next buffer starts a new schedule at its own time.
   void restart() { running_ = false; }
   bool running() const { return running_; }

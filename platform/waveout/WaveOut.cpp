@@ -55,7 +55,7 @@ Result Device::write(WaveHeader* header) {
     if (!(f & WHDR_PREPARED)) return WAVERR_UNPREPARED;
     if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
     header->flags.store((f | WHDR_INQUEUE) & ~WHDR_DONE, std::memory_order_release);
-    if (dry_) {
+    if (dry_ || behindOnWrite()) {
       ++underruns_;
       dry_ = false;
       spellCounted_ = true;

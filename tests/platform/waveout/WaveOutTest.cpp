@@ -207,6 +207,14 @@ TEST(PaceSchedule, AMinuteOfLateWakeUpsDoesNotDrift) {
   schedule.restart();
   fake = origin + 70s;
   EXPECT_EQ(schedule.begin(2205), origin + 70s + 50ms);
+
+  // Behind: the buffer begun last and 0.1 s queued after it are over by 150 ms, not by 140 ms.
+  fake = origin + 70s + 140ms;
+  EXPECT_FALSE(schedule.behind(4410));
+  fake = origin + 70s + 151ms;
+  EXPECT_TRUE(schedule.behind(4410));
+  schedule.restart();
+  EXPECT_FALSE(schedule.behind(0)) << "no schedule, nothing to be behind";
 }
 
 // A reset at any moment: once it returns, nothing more reaches the capture file, and what
