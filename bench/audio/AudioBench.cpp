@@ -238,8 +238,10 @@ int main() {
         bySay ? "a new Say:" : "Reset:", s.min / 2, s.median / 2, s.max / 2);
   }
 
-  // Underruns under load.
-  mluvix::SelectAudioDevice(engine, "null", false);
+  // Underruns under load, on the capture device at real-time pace (the silent device's pace):
+  // the sound's length against the time it took shows the pace.
+  const auto loadFile = folder / "load.wav";
+  mluvix::SelectAudioDevice(engine, "wav:" + loadFile.string(), false);
   const pid_t load = startLoad();
   std::u16string text;
   for (int i = 0; i < 2; ++i) text += kParagraph;
@@ -255,13 +257,14 @@ int main() {
   engine.queue.Tempo = 0;
   const auto streams = engine.audio.StreamsOpened - opensBefore;
   const auto ends = engine.audio.StreamEnds - endsBefore;
+  const double sound = static_cast<double>(fileBytes(loadFile)) / 44100;
   std::printf(
-      "long text at tempo 10, %s: %zu characters, %.1f s, %u stream(s), %u underrun(s), "
-      "ran dry %u time(s) before the end\n",
+      "long text at tempo 10, %s: %zu characters, %.2f s of sound played in %.2f s (from Say to "
+      "the end), %u stream(s), %u underrun(s), ran dry %u time(s) before the end\n",
       load ? ("stress-ng on all " + std::to_string(std::thread::hardware_concurrency()) + " cores")
                  .c_str()
            : "no load (stress-ng not found)",
-      text.size(), seconds, streams, engine.audio.Underruns - underrunsBefore,
+      text.size(), sound, seconds, streams, engine.audio.Underruns - underrunsBefore,
       ends > 0 ? ends - 1 : 0);
 
   // Long words: the slowest render of a pass and the peak memory.

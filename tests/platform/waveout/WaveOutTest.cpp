@@ -267,6 +267,7 @@ TEST(WaveOut, ADeviceLeftWithNothingToPlayCountsAnUnderrun) {
     if (c.pace == wo::Pace::Held) wo::stepDevice(rig.handle, Rig::kBuffers);
     rig.waitForNotices(Rig::kBuffers);
     EXPECT_EQ(wo::underrunCount(rig.handle), 0u) << "the queue ran dry, but nothing came after";
+    for (auto& h : rig.headers) h.bufferLength = 4410;  // 0.1 s: the next write is in time
     ASSERT_EQ(wo::write(rig.handle, &rig.headers[0]), wo::MMSYSERR_NOERROR);  // too late
     EXPECT_EQ(wo::underrunCount(rig.handle), c.expected);
     ASSERT_EQ(wo::write(rig.handle, &rig.headers[1]), wo::MMSYSERR_NOERROR);  // in time
