@@ -130,6 +130,29 @@ Spread oldBytesAfterStop(mluvix::Engine& engine, const std::filesystem::path& fo
   return spread(bytes);
 }
 
+// Watches every pass and keeps the slowest synthesis step, in milliseconds.
+class SlowestSynthesis {
+ public:
+  explicit SlowestSynthesis(mluvix::Engine& engine) : engine_(engine) {
+    engine.stageObserver = [this](const mluvix::Engine&, std::string_view stage) {
+      const auto now = Clock::now();
+      if (stage == "synthesise")
+        slowest_ =
+            std::max(slowest_, std::chrono::duration<double, std::milli>(now - last_).count());
+      last_ = now;
+    };
+  }
+  ~SlowestSynthesis() { engine_.stageObserver = nullptr; }
+  SlowestSynthesis(const SlowestSynthesis&) = delete;
+  SlowestSynthesis& operator=(const SlowestSynthesis&) = delete;
+  double ms() const { return slowest_; }
+
+ private:
+  mluvix::Engine& engine_;
+  Clock::time_point last_{};
+  double slowest_ = 0;
+};
+
 // stress-ng with one CPU worker a core, or 0 when it cannot be started.
 pid_t startLoad() {
   const std::string cpus = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
@@ -250,8 +273,13 @@ int main() {
   const auto endsBefore = engine.audio.StreamEnds;
   const auto opensBefore = engine.audio.StreamsOpened;
   const auto start = Clock::now();
-  engine.GlobalVoice->Say(text);
-  runUntilIdle(engine, 600s);
+  double slowestWord = 0;
+  {
+    SlowestSynthesis slowest(engine);
+    engine.GlobalVoice->Say(text);
+    runUntilIdle(engine, 600s);
+    slowestWord = slowest.ms();
+  }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   stopLoad(load);
   engine.queue.Tempo = 0;
@@ -260,12 +288,13 @@ int main() {
   const double sound = static_cast<double>(fileBytes(loadFile)) / 44100;
   std::printf(
       "long text at tempo 10, %s: %zu characters, %.2f s of sound played in %.2f s (from Say to "
-      "the end), %u stream(s), %u underrun(s), ran dry %u time(s) before the end\n",
+      "the end), %u stream(s), %u underrun(s), ran dry %u time(s) before the end, slowest "
+      "synthesis step %.1f ms\n",
       load ? ("stress-ng on all " + std::to_string(std::thread::hardware_concurrency()) + " cores")
                  .c_str()
            : "no load (stress-ng not found)",
       text.size(), sound, seconds, streams, engine.audio.Underruns - underrunsBefore,
-      ends > 0 ? ends - 1 : 0);
+      ends > 0 ? ends - 1 : 0, slowestWord);
 
   // Long words: the slowest render of a pass and the peak memory.
   {
@@ -274,24 +303,19 @@ int main() {
     std::u16string word;
     while (word.size() < 32767) word += u"Bylpozdnívečerprvnímájvečernímájbyllásky";
     word.resize(32767);
-    double slowest = 0;
-    Clock::time_point stageStart{};
-    engine.stageObserver = [&](const mluvix::Engine&, std::string_view stage) {
-      const auto now = Clock::now();
-      if (stage == "synthesise")
-        slowest =
-            std::max(slowest, std::chrono::duration<double, std::milli>(now - stageStart).count());
-      stageStart = now;
-    };
     const auto file = folder / "long.wav";
     mluvix::SelectAudioDevice(engine, "wav:" + file.string(), true);
-    engine.GlobalVoice->Say(word);
-    runUntilIdle(engine, 600s);
-    engine.stageObserver = nullptr;
+    double slowestPiece = 0;
+    {
+      SlowestSynthesis slowest(engine);
+      engine.GlobalVoice->Say(word);
+      runUntilIdle(engine, 600s);
+      slowestPiece = slowest.ms();
+    }
     std::printf(
         "a 32767-letter word: %.0f s of sound, slowest synthesis step %.1f ms, peak memory "
         "%.1f MB (%.1f MB before)\n",
-        static_cast<double>(fileBytes(file)) / 44100, slowest, peakRssKb() / 1024.0,
+        static_cast<double>(fileBytes(file)) / 44100, slowestPiece, peakRssKb() / 1024.0,
         rssBefore / 1024.0);
   }
 
