@@ -7,7 +7,7 @@
 // prints the slowest piece). No Czech word comes near it (the longest have some 20 units) nor
 // does any number the front end reads (at most about 60). A longer word is split before a
 // unit that the renderer never joins to the one before it (an unvoiced unit without pitch
-// marks, a pause, or a unit whose state starts it afresh): the pieces then follow each other
+// marks, or a unit whose state starts it afresh): the pieces then follow each other
 // sample for sample as the whole word would have, so a listener loses nothing. Only a stretch
 // of kMaxPieceUnits units without one such unit is cut at the bound, losing one crossfade.
 #pragma once

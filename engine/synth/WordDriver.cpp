@@ -15,7 +15,10 @@ void RenderWord(Engine& engine) {
   if (q.StopFlag) return;
   // The audio output has not yet taken the previous word: QueueWord waits for a later pass.
   if (!isEmptySequence(q.PendingSamples)) return;
-  if (q.QueueWord.empty()) return;
+  if (q.QueueWord.empty()) {
+    q.PendingUnits.clear();  // pieces belong to the word in QueueWord only
+    return;
+  }
 
   // Any failure drops this word only; speech goes on with the next one.
   std::u16string units;
