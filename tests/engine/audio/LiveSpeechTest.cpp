@@ -89,9 +89,10 @@ void LiveSpeech::checkStops(bool bySay) {
   std::uniform_int_distribution<int> moment(0, 700);
   std::vector<int> moments{0, 60, 130};  // at once, and in the first buffers
   for (int i = 0; i < 4; ++i) moments.push_back(moment(random));
-  for (int afterMs : moments) {
+  for (std::size_t round = 0; round < moments.size(); ++round) {
+    const int afterMs = moments[round];
     SCOPED_TRACE(std::to_string(afterMs) + " ms");
-    captureRealTime("stop" + std::to_string(afterMs) + ".wav");
+    captureRealTime("stop" + std::to_string(round) + ".wav");  // a file of its own
     voice().Say(kLongText);
     platform::loop::runFor(std::chrono::milliseconds(afterMs));
     if (bySay)
