@@ -447,4 +447,12 @@ std::string App::VoiceProblem() {
   }
 }
 
+std::uint32_t App::Underruns() {
+  try {
+    return host_.running() ? host_.engine().audio.Underruns : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
 }  // namespace mluvix

@@ -53,6 +53,18 @@ void storeDeviceError(AudioState& a, wo::Result r) {
   a.DeviceErrorText = wo::errorText(r);
 }
 
+// Folds the open device's new underruns into the engine's count, and traces them.
+void collectUnderruns(Engine& engine) {
+  AudioState& a = engine.audio;
+  if (a.DeviceHandle == 0) return;
+  const std::uint32_t count = wo::underrunCount(a.DeviceHandle);
+  if (count <= a.DeviceUnderrunsSeen) return;
+  a.Underruns += count - a.DeviceUnderrunsSeen;
+  a.DeviceUnderrunsSeen = count;
+  traceEvent(engine, "underrun",
+             a.OpenDeviceName + " ran out of sound, " + std::to_string(a.Underruns) + " in all");
+}
+
 // Unprepares all five headers (one still held by the device stays prepared), then closes the
 // device if none is queued. Returns whether the device is closed.
 bool unprepareAndClose(Engine& engine) {
@@ -60,10 +72,15 @@ bool unprepareAndClose(Engine& engine) {
   if (a.DeviceHandle == 0) return true;  // closed by an earlier notice
   for (OutputBuffer& b : a.OutputBuffers) wo::unprepareHeader(a.DeviceHandle, &b.header);
   if (AnyBufferQueued(engine)) return false;
+  collectUnderruns(engine);
   a.LastDeviceResult = wo::close(a.DeviceHandle);
   traceEvent(engine, "close", a.OpenDeviceName + " result " + std::to_string(a.LastDeviceResult));
   if (a.LastDeviceResult == wo::MMSYSERR_NOERROR || a.LastDeviceResult == wo::MMSYSERR_INVALHANDLE)
     a.DeviceHandle = 0;
+  // A closed device sends no more notices (and any still on their way are passed over as a
+  // closed device's): no buffer waits for one.
+  if (a.DeviceHandle == 0)
+    for (OutputBuffer& b : a.OutputBuffers) b.awaitingNotice = false;
   return a.DeviceHandle == 0;
 }
 
@@ -77,6 +94,7 @@ void clearSpeaking(Engine& engine) {
 void abandonDevice(Engine& engine) {
   AudioState& a = engine.audio;
   if (a.DeviceHandle != 0) {
+    collectUnderruns(engine);
     wo::reset(a.DeviceHandle);
     for (OutputBuffer& b : a.OutputBuffers) wo::unprepareHeader(a.DeviceHandle, &b.header);
     a.LastDeviceResult = wo::close(a.DeviceHandle);
@@ -85,6 +103,7 @@ void abandonDevice(Engine& engine) {
   }
   for (OutputBuffer& b : a.OutputBuffers) b.awaitingNotice = false;
   a.Streaming = false;
+  a.EndUndecided = false;
 }
 
 // The watchdog, run at the start of every submit step. It never fires while a notice is on
@@ -124,35 +143,58 @@ OutputBuffer* bufferOf(AudioState& a, std::intptr_t lParam) {
   return nullptr;
 }
 
+// The stream's last bytes are out: the next rendered word joins the stream, or it ends.
+void streamRanOut(Engine& engine) {
+  AudioState& a = engine.audio;
+  a.Streaming = false;
+  if (upperBound(engine.queue.PendingSamples) != 0) {
+    AppendWord(engine);
+    a.Streaming = true;
+  } else {
+    ++a.StreamEnds;
+    traceEvent(engine, "end", "sent " + std::to_string(a.SentBytes));
+  }
+}
+
+// Copies the stream's next bytes (at most one buffer) into the buffer and writes it. decide:
+// whether handing out the last bytes settles the stream's end at once (see EndUndecided).
+void fillAndWrite(Engine& engine, OutputBuffer& buffer, bool decide) {
+  AudioState& a = engine.audio;
+  const std::int32_t remaining = a.QueuedBytes - a.SentBytes;
+  const std::int32_t length = remaining > a.BufferSize ? a.BufferSize : remaining;
+  if (a.SentBytes == 0) a.FirstWriteTime = Clock::now();
+  buffer.header.bufferLength = static_cast<std::uint32_t>(length);
+  std::memcpy(buffer.block.data(),
+              reinterpret_cast<const char*>(a.PlaybackSamples.data()) + a.SentBytes,
+              static_cast<std::size_t>(length));
+  a.SentBytes += length;
+  if (remaining <= a.BufferSize) {
+    if (decide)
+      streamRanOut(engine);
+    else
+      a.EndUndecided = true;
+  }
+  a.LastDeviceResult = wo::write(a.DeviceHandle, &buffer.header);
+  if (a.LastDeviceResult == wo::MMSYSERR_NOERROR) buffer.awaitingNotice = true;
+}
+
 void bufferDone(Engine& engine, OutputBuffer& buffer) {
   AudioState& a = engine.audio;
   QueueState& q = engine.queue;
+  // The first notice after an early start settles what the submit step left open, whichever
+  // buffer it is for.
+  if (a.EndUndecided) {
+    a.EndUndecided = false;
+    if (a.Streaming && !q.StopFlag) streamRanOut(engine);
+  }
   if (!buffer.awaitingNotice || buffer.header.inQueue()) return;  // not a notice of this stream
   buffer.awaitingNotice = false;
   a.LastNotice = Clock::now();
+  collectUnderruns(engine);
 
   if (q.StopFlag) a.Streaming = false;
   if (a.Streaming) {
-    const std::int32_t remaining = a.QueuedBytes - a.SentBytes;
-    const std::int32_t length = remaining > a.BufferSize ? a.BufferSize : remaining;
-    if (a.SentBytes == 0) a.FirstWriteTime = Clock::now();
-    buffer.header.bufferLength = static_cast<std::uint32_t>(length);
-    std::memcpy(buffer.block.data(),
-                reinterpret_cast<const char*>(a.PlaybackSamples.data()) + a.SentBytes,
-                static_cast<std::size_t>(length));
-    a.SentBytes += length;
-    if (remaining <= a.BufferSize) {
-      a.Streaming = false;
-      if (upperBound(q.PendingSamples) != 0) {
-        AppendWord(engine);
-        a.Streaming = true;
-      } else {
-        ++a.StreamEnds;
-        traceEvent(engine, "end", "sent " + std::to_string(a.SentBytes));
-      }
-    }
-    a.LastDeviceResult = wo::write(a.DeviceHandle, &buffer.header);
-    if (a.LastDeviceResult == wo::MMSYSERR_NOERROR) buffer.awaitingNotice = true;
+    fillAndWrite(engine, buffer, true);
     return;
   }
   // Not streaming: the stream has ended or was stopped. Speaking stays true while a written
@@ -169,6 +211,9 @@ void bufferDone(Engine& engine, OutputBuffer& buffer) {
 bool resumeParkedStream(Engine& engine) {
   AudioState& a = engine.audio;
   QueueState& q = engine.queue;
+  // Only a file device parks its stream; any other stream that is not going on has ended
+  // or lost its device, and the watchdog and the notices deal with it.
+  if (a.Device.pace != wo::Pace::Fast) return false;
   if (!q.Speaking || a.Streaming || a.DeviceHandle == 0 || q.StopFlag) return false;
   for (const OutputBuffer& b : a.OutputBuffers)
     if (b.awaitingNotice || b.header.inQueue()) return false;  // still playing out
@@ -266,11 +311,21 @@ void SubmitWord(Engine& engine) {
     }
     a.Streaming = true;
     a.SentBytes = 0;
+    a.EndUndecided = false;
+    a.DeviceUnderrunsSeen = 0;
     a.LastNotice = Clock::now();
+    for (OutputBuffer& b : a.OutputBuffers) b.awaitingNotice = true;
+    // Early start: the buffers the first posted notices would fill are written now, so that
+    // the word is heard while the synthesis step of this pass renders the next one, however
+    // long that takes. The notices are still posted; one for a buffer written here finds it
+    // queued and is passed over. Only the stream's end waits for them: the next word may be
+    // rendered before they come (EndUndecided).
     for (OutputBuffer& b : a.OutputBuffers) {
-      b.awaitingNotice = true;
-      a.WaveWindow->post(wo::MM_WOM_DONE, 0, reinterpret_cast<std::intptr_t>(&b.header));
+      if (a.SentBytes >= a.QueuedBytes) break;
+      fillAndWrite(engine, b, false);
     }
+    for (OutputBuffer& b : a.OutputBuffers)
+      a.WaveWindow->post(wo::MM_WOM_DONE, 0, reinterpret_cast<std::intptr_t>(&b.header));
   } catch (...) {
     // The step ends; the next pass goes on from the state it left.
   }
@@ -305,7 +360,10 @@ std::intptr_t WaveWindowProc(Engine& engine, platform::loop::MessageTarget& wind
                              std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
   if (message == wo::MM_WOM_DONE) {
     try {
-      if (OutputBuffer* b = bufferOf(engine.audio, lParam)) bufferDone(engine, *b);
+      // wParam is 0 for the engine's own start-up notices and the device handle for the
+      // device's: a notice of a device closed since is a leftover and changes nothing.
+      const bool current = wParam == 0 || wParam == engine.audio.DeviceHandle;
+      if (OutputBuffer* b = bufferOf(engine.audio, lParam); b && current) bufferDone(engine, *b);
     } catch (...) {
       // The handling of this notice ends; it is still passed on.
     }
@@ -319,6 +377,7 @@ void StopPlayback(Engine& engine) {
   QueueState& q = engine.queue;
   q.StopFlag = true;
   a.Streaming = false;
+  a.EndUndecided = false;
   q.Speaking = false;
   q.QueueText.clear();
   q.ReadPos = 1;

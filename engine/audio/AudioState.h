@@ -64,6 +64,17 @@ struct AudioState {
   std::uint32_t StreamsOpened = 0;
   std::uint32_t StreamEnds = 0;
   std::chrono::steady_clock::time_point FirstWriteTime{};
+
+  // The submit step wrote the stream's last bytes before the synthesis step of its pass had a
+  // chance to render the next word: the first notice after it appends that word or ends the
+  // stream, as the write itself would have done had it come through a notice.
+  bool EndUndecided = false;
+
+  // Underruns: the times a device had nothing to play while its stream went on, over every
+  // stream since start-up (each one is traced as "underrun"). DeviceUnderrunsSeen: the open
+  // device's own count already added in.
+  std::uint32_t Underruns = 0;
+  std::uint32_t DeviceUnderrunsSeen = 0;
 };
 
 }  // namespace mluvix

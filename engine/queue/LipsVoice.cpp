@@ -67,6 +67,7 @@ void LipsVoice::Say(std::u16string_view text) {
   q.ReadPos = 1;
   makeEmpty(q.PendingSamples);
   q.QueueWord.clear();
+  q.PendingUnits.clear();
   q.StopFlag = false;
   SpeakEvent();
 }
@@ -95,6 +96,7 @@ void LipsVoice::Reset() {
   q.ReadPos = 1;
   makeEmpty(q.PendingSamples);
   q.QueueWord.clear();
+  q.PendingUnits.clear();
   q.StopFlag = true;
 }
 

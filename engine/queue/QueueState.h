@@ -18,6 +18,9 @@ struct QueueState {
   bool StopFlag = false;        // while true, cutting, synthesis and submission do nothing
   bool Speaking = false;        // playback under way (set and cleared by the audio output)
   SampleSeq PendingSamples{0};
+  // The unit string still to render of a long word (its QueueWord stays until the last piece
+  // is rendered); empty for every ordinary word. See engine/queue/WordPieces.h.
+  std::u16string PendingUnits;
   std::int16_t Pitch = 0;
   std::int16_t Tempo = 0;
   std::int16_t Volume = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/frontend/WordUnits.h"
+#include "engine/queue/WordPieces.h"
 #include "engine/synth/Renderer.h"
 #include "platform/text/Text.h"
 
@@ -14,22 +15,36 @@ void RenderWord(Engine& engine) {
   if (q.StopFlag) return;
   // The audio output has not yet taken the previous word: QueueWord waits for a later pass.
   if (!isEmptySequence(q.PendingSamples)) return;
-  if (q.QueueWord.empty()) return;
+  if (q.QueueWord.empty()) {
+    q.PendingUnits.clear();  // pieces belong to the word in QueueWord only
+    return;
+  }
 
   // Any failure drops this word only; speech goes on with the next one.
   std::u16string units;
+  if (q.PendingUnits.empty()) {
+    try {
+      units = WordUnitString(engine, q.QueueWord, q.PunctClass);
+    } catch (...) {
+      units.clear();
+    }
+    engine.lastUnits = units;
+  } else {
+    units.swap(q.PendingUnits);  // the next piece of a long word
+  }
+  // A long word is rendered a piece a pass (WordPieces.h); it stays in QueueWord until its
+  // last piece is rendered.
   try {
-    units = WordUnitString(engine, q.QueueWord, q.PunctClass);
+    units = FirstPiece(engine, units, q.PendingUnits);
   } catch (...) {
-    units.clear();
+    q.PendingUnits.clear();
   }
   try {
     q.PendingSamples = RenderUnitString(engine, units);
   } catch (...) {
     makeEmpty(q.PendingSamples);
   }
-  q.QueueWord.clear();
-  engine.lastUnits = units;
+  if (q.PendingUnits.empty()) q.QueueWord.clear();
 
   if (engine.trace.enabled()) {
     // The bars show leading and trailing spaces of the unit string.

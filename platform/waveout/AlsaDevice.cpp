@@ -50,12 +50,14 @@ class AlsaDevice final : public Device {
   void run() override;
 
  private:
-  // Frames played so far of the `written` frames handed to the PCM.
-  std::uint64_t framesPlayed(std::uint64_t written) {
+  // Frames played so far of the `written` frames handed to the PCM. xrun: set when the PCM
+  // reports that it ran out.
+  std::uint64_t framesPlayed(std::uint64_t written, bool& xrun) {
     snd_pcm_sframes_t delay = 0;
     const int err = snd_pcm_delay(pcm_, &delay);
     if (err < 0) {
       // An underrun: everything written has been played. Make the PCM ready for more.
+      xrun = err == -EPIPE;
       snd_pcm_recover(pcm_, err, 1);
       return written;
     }
@@ -76,6 +78,7 @@ void AlsaDevice::run() {
   std::deque<std::uint64_t> ends;   // end frame of each of the first `written` entries
   std::uint64_t framesWritten = 0;  // since open or the last reset
   std::vector<WaveHeader*> done;
+  bool wroteIntoXrun = false, wrote = false, xrun = false;
 
   std::unique_lock lock(mu_);
   for (;;) {
@@ -84,6 +87,7 @@ void AlsaDevice::run() {
       offset = 0;
       ends.clear();
       framesWritten = 0;
+      wroteIntoXrun = wrote = false;
       acknowledgeReset(lock);
       continue;
     }
@@ -102,12 +106,20 @@ void AlsaDevice::run() {
           framesWritten += static_cast<std::uint64_t>(n);
         } else if (n == -EAGAIN) {
           snd_pcm_wait(pcm_, 10);
-        } else if (n < 0 && snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
-          offset = usable;  // the device refuses these frames: skip them rather than stall
+        } else if (n < 0) {
+          // The PCM ran out before these frames came (-EPIPE): an underrun, unless the write
+          // that ended a dry spell of the queue has counted it already.
+          wroteIntoXrun = n == -EPIPE;
+          if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0)
+            offset = usable;  // the device refuses these frames: skip them rather than stall
         }
+        wrote = n > 0;
       }
       lock.lock();
       if (resetPending()) continue;  // the reset waits for us, so h is still ours here
+      if (wroteIntoXrun) starved();
+      if (wrote) playing();
+      wroteIntoXrun = wrote = false;
       if (offset >= usable) {
         ends.push_back(framesWritten);
         ++written;
@@ -120,15 +132,19 @@ void AlsaDevice::run() {
       continue;
     }
     lock.unlock();
-    const std::uint64_t played = framesPlayed(framesWritten);
+    xrun = false;
+    const std::uint64_t played = framesPlayed(framesWritten, xrun);
     lock.lock();
     if (resetPending()) continue;
+    // Out of frames while a buffer was still to be fed: the writer itself came too late.
+    if (xrun && written < queue_.size()) starved();
     while (!ends.empty() && ends.front() <= played && !queue_.empty()) {
       done.push_back(queue_.front());
       queue_.pop_front();
       ends.pop_front();
       --written;
     }
+    if (!done.empty() && queue_.empty()) ranDry();
     if (!done.empty()) {
       lock.unlock();
       for (WaveHeader* h : done) complete(h);

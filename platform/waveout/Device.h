@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/waveout/PaceSchedule.h"
 #include "platform/waveout/WaveOut.h"
 
 namespace platform::waveout::detail {
@@ -28,6 +29,7 @@ class Device {
   Result reset();
   bool anyQueued();
   int step(int count);
+  std::uint32_t underruns();
 
  protected:
   // The writer thread's loop: runs until quitting() is seen, calling acknowledgeReset() at
@@ -36,6 +38,10 @@ class Device {
   // Back end work for a reset, done on the writer thread before the reset is acknowledged
   // (ALSA drops what it holds).
   virtual void dropOnWriter() {}
+  // With mu_ held, as a header is written: whether the back end has played everything queued
+  // and stood with nothing to play although its queue never emptied (a paced writer that woke
+  // too late to see it). The write then counts an underrun.
+  virtual bool behindOnWrite() { return false; }
 
   // With mu_ held.
   bool quitting() const { return quit_; }
@@ -47,6 +53,16 @@ class Device {
   // Pops the front header (with mu_ held) if it is still `expected`.
   bool popFront(WaveHeader* expected);
 
+  // Underruns, with mu_ held. ranDry(): the device has played everything it was given; the
+  // next write into it counts one underrun (nothing was there to play while the stream went
+  // on). A queue that empties at the end of a stream counts nothing, since no write follows
+  // before the close. starved(): the back end itself ran out while the client's buffers were
+  // queued (ALSA's xrun): counts one unless the write that ended a dry spell already did.
+  // playing(): the back end has played again since.
+  void ranDry() { dry_ = true; }
+  void starved();
+  void playing() { spellCounted_ = false; }
+
   const DeviceHandle handle_;
   const WaveFormat format_;
   const Notify notify_;
@@ -56,26 +72,35 @@ class Device {
   std::deque<WaveHeader*> queue_;  // written and not yet returned, in play order
   int credits_ = 0;                // Held pace: buffers allowed to play
   std::uint64_t completed_ = 0;    // buffers returned by playing (not by reset)
+  std::uint32_t underruns_ = 0;    // since open
 
  private:
   std::thread writer_;
   bool quit_ = false;
+  bool dry_ = false;           // everything written has played; see ranDry()
+  bool spellCounted_ = false;  // a write counted the dry spell the back end may still report
   std::uint64_t resetGen_ = 0;
   std::uint64_t ackGen_ = 0;
 };
 
 // A device that plays at a pace of its own clock rather than a sound card's: the silent device
-// and the capture device. consume() receives each buffer's bytes as it starts to play.
+// and the capture device. consume() receives each buffer's bytes as it starts to play. At the
+// real-time pace the buffers follow an absolute schedule (PaceSchedule.h); the real-time and
+// held paces count underruns, the fast pace (no time at all) does not.
 class PacedDevice : public Device {
  public:
   PacedDevice(DeviceHandle handle, const WaveFormat& format, Notify notify, Pace pace);
 
  protected:
   void run() override;
+  bool behindOnWrite() override;
   virtual void consume(const char* /*data*/, std::uint32_t /*bytes*/) {}
 
  private:
   const Pace pace_;
+  PaceSchedule schedule_;
+  const WaveHeader* begun_ = nullptr;  // the header begun last on the schedule
+  bool restartAtNext_ = false;         // the schedule fell behind: start anew at the next buffer
 };
 
 // Sets the text errorText() returns for result until another failure replaces it.

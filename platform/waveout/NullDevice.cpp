@@ -1,20 +1,17 @@
 // The silent device, and the paced writer it shares with the capture device.
-#include <chrono>
-
 #include "platform/waveout/Device.h"
 
 namespace platform::waveout::detail {
 
 PacedDevice::PacedDevice(DeviceHandle handle, const WaveFormat& format, Notify notify, Pace pace)
-    : Device(handle, format, std::move(notify)), pace_(pace) {}
+    : Device(handle, format, std::move(notify)), pace_(pace), schedule_(format.avgBytesPerSec) {}
 
-// The front header plays from the moment it is taken until its sound's length has passed on
-// the steady clock. Buffers written back to back play back to back: each starts where the
-// previous one ended (not where the writer happened to wake), so the pace does not drift; a
-// queue that ran dry starts its clock afresh.
+// The front header plays from the moment it is taken until its end on the schedule: buffers
+// written back to back play back to back, each starting where the previous one ended on the
+// absolute schedule (not where the writer happened to wake), so the pace does not drift. A
+// queue found empty when a buffer has played has run dry: the next buffer starts a new
+// schedule, and its write counts an underrun.
 void PacedDevice::run() {
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point clockEnd{};
   std::unique_lock lock(mu_);
   for (;;) {
     cv_.wait(lock, [&] {
@@ -23,7 +20,9 @@ void PacedDevice::run() {
     });
     if (resetPending()) {
       acknowledgeReset(lock);
-      clockEnd = Clock::now();
+      schedule_.restart();
+      restartAtNext_ = false;
+      begun_ = nullptr;
       continue;
     }
     if (quitting()) return;
@@ -31,22 +30,39 @@ void PacedDevice::run() {
     WaveHeader* h = queue_.front();
     consume(h->data, h->bufferLength);
     if (pace_ == Pace::RealTime) {
-      const auto now = Clock::now();
-      const auto start = clockEnd > now ? clockEnd : now;
-      const auto length = std::chrono::nanoseconds(static_cast<std::int64_t>(h->bufferLength) *
-                                                   1'000'000'000 / format_.avgBytesPerSec);
-      clockEnd = start + std::chrono::duration_cast<Clock::duration>(length);
+      if (restartAtNext_) schedule_.restart();
+      restartAtNext_ = false;
+      begun_ = h;
+      const auto end = schedule_.begin(h->bufferLength);
       // A reset or close ends the wait early; the header then belongs to the reset.
-      if (cv_.wait_until(lock, clockEnd, [&] { return quitting() || resetPending(); })) continue;
+      if (cv_.wait_until(lock, end, [&] { return quitting() || resetPending(); })) continue;
     }
     if (pace_ == Pace::Held) --credits_;
     if (!popFront(h)) continue;
+    begun_ = nullptr;  // written again, it is a buffer of its own
+    if (queue_.empty() && pace_ != Pace::Fast) {
+      ranDry();
+      schedule_.restart();
+    }
     lock.unlock();
     complete(h);
     lock.lock();
     ++completed_;
     cv_.notify_all();
   }
+}
+
+// A writer held up (the machine busy, the process stopped) may find the end of everything
+// queued already past when the next buffer comes: the device stood silent meanwhile, as a sound
+// card whose buffer ran out. The next buffer then plays from its own time.
+bool PacedDevice::behindOnWrite() {
+  if (pace_ != Pace::RealTime || queue_.empty()) return false;
+  std::uint64_t waiting = 0;  // bytes queued behind the header begun last
+  for (const WaveHeader* h : queue_)
+    if (h != begun_) waiting += h->bufferLength;
+  if (!schedule_.behind(waiting)) return false;
+  restartAtNext_ = true;
+  return true;
 }
 
 namespace {

@@ -55,6 +55,11 @@ Result Device::write(WaveHeader* header) {
     if (!(f & WHDR_PREPARED)) return WAVERR_UNPREPARED;
     if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
     header->flags.store((f | WHDR_INQUEUE) & ~WHDR_DONE, std::memory_order_release);
+    if (dry_ || behindOnWrite()) {
+      ++underruns_;
+      dry_ = false;
+      spellCounted_ = true;
+    }
     queue_.push_back(header);
   }
   cv_.notify_all();
@@ -73,12 +78,18 @@ Result Device::reset() {
   std::deque<WaveHeader*> returned;
   {
     std::unique_lock lock(mu_);
-    const std::uint64_t gen = ++resetGen_;
-    cv_.notify_all();
-    // The writer lets go of every header before it acknowledges.
-    cv_.wait(lock, [&] { return ackGen_ >= gen || quit_; });
+    // The headers leave the queue before the writer hears of the reset, so that no header
+    // still waiting can start to play after the writer lets go of the one it holds: nothing is
+    // handed to the back end once reset() has returned.
     returned.swap(queue_);
     credits_ = 0;
+    dry_ = false;
+    spellCounted_ = false;
+    const std::uint64_t gen = ++resetGen_;
+    cv_.notify_all();
+    // The writer lets go of the header it holds (and the back end drops what it has) before
+    // it acknowledges.
+    cv_.wait(lock, [&] { return ackGen_ >= gen || quit_; });
   }
   cv_.notify_all();
   for (WaveHeader* h : returned) complete(h);
@@ -102,6 +113,16 @@ int Device::step(int count) {
   // finds every notice waiting. (The queue empties before that: it is no sign of the end.)
   cv_.wait(lock, [&] { return completed_ >= target || resetGen_ != gen || quit_; });
   return n;
+}
+
+std::uint32_t Device::underruns() {
+  std::lock_guard lock(mu_);
+  return underruns_;
+}
+
+void Device::starved() {
+  if (!spellCounted_) ++underruns_;
+  spellCounted_ = false;
 }
 
 bool Device::popFront(WaveHeader* expected) {
@@ -233,6 +254,11 @@ Result close(DeviceHandle handle) {
   }
   dev.reset();  // joins the writer and closes the back end
   return MMSYSERR_NOERROR;
+}
+
+std::uint32_t underrunCount(DeviceHandle handle) {
+  auto dev = find(handle);
+  return dev ? dev->underruns() : 0;
 }
 
 int stepDevice(DeviceHandle handle, int count) {

@@ -114,7 +114,8 @@ Result unprepareHeader(DeviceHandle handle, WaveHeader* header);
 // waveOutWrite: queues a prepared header (WAVERR_UNPREPARED otherwise); sets WHDR_INQUEUE.
 Result write(DeviceHandle handle, WaveHeader* header);
 // waveOutReset: stops at once; every queued header is returned (flags updated before this
-// returns, notices posted in queue order).
+// returns, notices posted in queue order). No byte of a returned header reaches the back end
+// after this returns; ALSA drops what it holds instead of draining it.
 Result reset(DeviceHandle handle);
 // waveOutClose: WAVERR_STILLPLAYING while any header is queued; the handle is invalid after a
 // successful close.
@@ -122,6 +123,12 @@ Result close(DeviceHandle handle);
 // The device's error text for a result: the text of the last failure that returned it when the
 // device supplied one, else the standard wording.
 std::string errorText(Result result);
+
+// Underruns of an open device since it was opened (0 for a handle that is not open): the
+// times it had nothing to play while its stream went on, that is a buffer was written after
+// everything before it had played (at the real-time and held paces, and ALSA), or ALSA itself
+// ran out while buffers were queued. The fast pace has no time and counts none.
+std::uint32_t underrunCount(DeviceHandle handle);
 
 // Held pace only: lets up to count queued buffers play; returns how many did. Their notices
 // are posted before this returns.

@@ -3,7 +3,9 @@
 // Speaks the text through the configured sound device and returns when speech has ended, or
 // with -w writes it to a WAV file through the capture device, running the pipeline passes back
 // to back (the bytes are those real-time playback sends; only the waiting goes). Texts longer
-// than the engine's queue are fed in pieces cut at word ends. Ctrl-C stops speech cleanly.
+// than the engine's queue are fed in pieces cut at word ends. Ctrl-C stops speech cleanly. A
+// warning line at the end counts the underruns, if any: the gaps a listener heard because the
+// device ran out of sound.
 #include <signal.h>
 #include <unistd.h>
 
@@ -229,6 +231,7 @@ int verbSay(const Args& args) {
   sigaction(SIGINT, &action, &previous);
   interrupted = 0;
 
+  const std::uint32_t underrunsBefore = tools->Underruns();
   ProgressBar progress(toFile && isatty(2) && speech.size() >= kProgressMinUnits, speech.size());
   std::size_t fed = 0, fedUnits = 0;
   int exitCode = 0;
@@ -287,6 +290,10 @@ int verbSay(const Args& args) {
   }
   sigaction(SIGINT, &previous, nullptr);
   tools->SetStageObserver({});
+  // The speech went on, but the listener heard a gap each time the device ran out.
+  if (const std::uint32_t underruns = tools->Underruns() - underrunsBefore; underruns != 0)
+    std::fprintf(stderr, "mluvix say: warning: the sound device ran out of sound %u time%s\n",
+                 underruns, underruns == 1 ? "" : "s");
   if (toFile && exitCode == 0 && !std::filesystem::exists(wave) &&
       !platform::waveout::writeWaveFile(wave, {})) {
     std::fprintf(stderr, "mluvix say: cannot write %s\n", wave.c_str());

@@ -3,6 +3,9 @@
 // pace the whole stream runs as the device returns buffers.
 #include <stdlib.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/profile/Profile.h"
 #include "platform/text/Text.h"
 #include "tests/engine/audio/AudioFixture.h"
@@ -292,6 +295,9 @@ TEST_F(AudioOutput, WatchdogEndsAStreamWhoseDeviceSendsNoNotice) {
     captureTo("watchdog" + std::to_string(n++) + ".wav", Pace::Held);
     submit(word(20000));
     if (c.closeBehindTheEngine) {
+      // The submit step has written the first buffers already: the reset gives them back, and
+      // every later write fails.
+      platform::waveout::reset(engine_.audio.DeviceHandle);
       ASSERT_EQ(platform::waveout::close(engine_.audio.DeviceHandle), 0u);
     }
     drain();
@@ -328,6 +334,28 @@ TEST_F(AudioOutput, RealTimePaceTakesAsLongAsTheSound) {
   runToIdle();
   EXPECT_GE(std::chrono::steady_clock::now() - start, 299ms);
   EXPECT_EQ(capturedBytes(capture_), bytesOf({w}));
+}
+
+// Starved on purpose: the engine thread handles no notice while the device plays its five
+// buffers out, so the next buffer comes after the device ran dry. The stream still plays every
+// byte; the underrun is counted and traced. The same stream served in time counts none.
+TEST_F(AudioOutput, AStreamLeftWithoutBuffersCountsAnUnderrunAndTracesIt) {
+  const auto trace = scratchFile("underrun-trace.txt");
+  engine_.trace.open(trace.string());
+  for (const bool starve : {false, true}) {
+    SCOPED_TRACE(starve ? "starved" : "served in time");
+    captureTo(starve ? "starved.wav" : "served.wav", Pace::RealTime);
+    const auto before = engine_.audio.Underruns;
+    const SampleSeq w = word(15000);  // 0.68 s: five buffers and a bit
+    submit(w);
+    if (starve) std::this_thread::sleep_for(650ms);
+    runToIdle();
+    EXPECT_EQ(engine_.audio.Underruns - before, starve ? 1u : 0u);
+    EXPECT_EQ(capturedBytes(capture_), bytesOf({w}));
+  }
+  engine_.trace.close();
+  const auto events = traceEvents(trace);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "underrun"), 1);
 }
 
 TEST_F(AudioOutput, MessagesChainToThePreviousWindowProcedure) {

@@ -2,10 +2,12 @@
 // plugin over the null PCM, so every frame the device takes lands in a raw file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "platform/waveout/WaveOut.h"
@@ -58,6 +60,45 @@ TEST(AlsaDevice, PlaysTheBuffersInOrderAndReturnsEachWithANotice) {
   const auto played = readFile(raw);
   ASSERT_GE(played.size(), expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
+}
+
+// A reset drops what the PCM holds and returns every buffer at once; the PCM takes frames
+// again after it, and none of the returned buffers comes after the new one. (The null PCM
+// under the file plugin takes frames as fast as they come, so this shows the order, not the
+// timing: the capture device's tests show that.)
+TEST(AlsaDevice, AResetReturnsEveryBufferAndTheDevicePlaysOnAfterIt) {
+  const auto raw = mluvix::testing::useAlsaFileDevice("alsa-home");  // one configuration a process
+  std::vector<std::vector<char>> blocks(5, std::vector<char>(4410, 3));
+  blocks[4].assign(4410, 7);
+  std::vector<wo::WaveHeader> headers(blocks.size());
+  platform::loop::MessageTarget window;  // the notices wake the wait below
+  wo::Notify n;
+  n.target = window.poster();
+  wo::DeviceHandle handle = 0;
+  ASSERT_EQ(wo::open(&handle, {"", wo::Pace::RealTime}, wo::WaveFormat{}, n), wo::MMSYSERR_NOERROR);
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    headers[i].data = blocks[i].data();
+    headers[i].bufferLength = 4410;
+    ASSERT_EQ(wo::prepareHeader(handle, &headers[i]), wo::MMSYSERR_NOERROR);
+    if (i < 4) {
+      ASSERT_EQ(wo::write(handle, &headers[i]), wo::MMSYSERR_NOERROR);
+    }
+  }
+  std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(wo::reset(handle), wo::MMSYSERR_NOERROR);
+  for (auto& h : headers) EXPECT_FALSE(h.inQueue());
+
+  ASSERT_EQ(wo::write(handle, &headers[4]), wo::MMSYSERR_NOERROR);
+  platform::loop::runFor(5s, [&] { return !headers[4].inQueue(); });
+  EXPECT_FALSE(headers[4].inQueue());
+  ASSERT_EQ(wo::close(handle), wo::MMSYSERR_NOERROR);
+
+  const auto played = readFile(raw);
+  const auto last = std::find(played.begin(), played.end(), 7);
+  ASSERT_GE(played.end() - last, 4410);
+  EXPECT_TRUE(std::all_of(played.begin(), last, [](char b) { return b == 3; }));
+  EXPECT_TRUE(std::all_of(last, last + 4410, [](char b) { return b == 7; }));
+  EXPECT_TRUE(std::all_of(last + 4410, played.end(), [](char b) { return b == 0; }));
 }
 
 }  // namespace

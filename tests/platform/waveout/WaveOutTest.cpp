@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <thread>
 #include <vector>
+
+#include "platform/waveout/PaceSchedule.h"
 
 namespace wo = platform::waveout;
 using namespace std::chrono_literals;
@@ -174,6 +178,107 @@ TEST(WaveOut, CallbackNoticesComeAfterTheFlagsAreUpdated) {
   EXPECT_EQ(calls.load(), 1);
   EXPECT_FALSE(inQueueSeen.load());
   EXPECT_EQ(wo::close(handle), wo::MMSYSERR_NOERROR);
+}
+
+// A minute of 0.1 s buffers, each taken by a writer that wakes up to 20 ms late: every buffer
+// still ends where the sound before it says, so the last one ends 60 s after the first began.
+TEST(PaceSchedule, AMinuteOfLateWakeUpsDoesNotDrift) {
+  using Clock = wo::PaceSchedule::Clock;
+  Clock::time_point fake{std::chrono::hours(1)};
+  wo::PaceSchedule schedule(44100, [&] { return fake; });
+  const Clock::time_point origin = fake;
+  std::mt19937 random(15);
+  std::uniform_int_distribution<int> late(0, 20'000);  // microseconds
+  Clock::time_point end{};
+  for (int i = 0; i < 600; ++i) {
+    end = schedule.begin(4410);
+    EXPECT_EQ(end - origin, std::chrono::milliseconds(100) * (i + 1));
+    fake = end + std::chrono::microseconds(late(random));  // the writer wakes late
+  }
+  EXPECT_LT(std::chrono::abs(end - (origin + 60s)), 1ms);
+  EXPECT_EQ(end, origin + 60s);
+
+  // Odd lengths: the end comes from the byte count, so no rounding piles up either.
+  wo::PaceSchedule odd(44100, [&] { return origin; });
+  for (int i = 0; i < 44100; ++i) end = odd.begin(1);
+  EXPECT_EQ(end, origin + 1s);
+
+  // A queue that ran dry starts a new schedule at the time of its next buffer.
+  schedule.restart();
+  fake = origin + 70s;
+  EXPECT_EQ(schedule.begin(2205), origin + 70s + 50ms);
+
+  // Behind: the buffer begun last and 0.1 s queued after it are over by 150 ms, not by 140 ms.
+  fake = origin + 70s + 140ms;
+  EXPECT_FALSE(schedule.behind(4410));
+  fake = origin + 70s + 151ms;
+  EXPECT_TRUE(schedule.behind(4410));
+  schedule.restart();
+  EXPECT_FALSE(schedule.behind(0)) << "no schedule, nothing to be behind";
+}
+
+// A reset at any moment: once it returns, nothing more reaches the capture file, and what
+// did is whole buffers in play order (the one playing at the reset is recorded whole when it
+// starts).
+TEST(PacedDevice, NothingIsPlayedAfterAResetReturns) {
+  std::mt19937 random(1515);
+  std::uniform_int_distribution<int> moment(0, 330);  // ms into the 0.3 s of sound
+  for (int round = 0; round < 12; ++round) {
+    const int at = round == 0 ? 0 : moment(random);
+    SCOPED_TRACE(at);
+    const auto file = scratch("reset" + std::to_string(round) + ".wav");
+    Rig rig;
+    ASSERT_EQ(rig.open("wav:" + file.string(), wo::Pace::RealTime), wo::MMSYSERR_NOERROR);
+    rig.prepareAndWriteAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(at));
+    ASSERT_EQ(wo::reset(rig.handle), wo::MMSYSERR_NOERROR);
+    const auto atReset = readFile(file).size();
+    std::this_thread::sleep_for(120ms);  // longer than a buffer: a late start would show
+    const auto bytes = readFile(file);
+    EXPECT_EQ(bytes.size(), atReset);
+    ASSERT_EQ((bytes.size() - 44) % 4410, 0u);
+    for (std::size_t i = 0; i < (bytes.size() - 44) / 4410; ++i)
+      EXPECT_TRUE(std::equal(rig.blocks[i].begin(), rig.blocks[i].end(),
+                             bytes.begin() + 44 + static_cast<std::ptrdiff_t>(i * 4410)));
+    EXPECT_EQ(wo::underrunCount(rig.handle), 0u);
+    ASSERT_EQ(wo::close(rig.handle), wo::MMSYSERR_NOERROR);
+  }
+}
+
+// Starved on purpose: a buffer written after everything before it has played is an underrun;
+// a queue that empties and is then closed, or a write after a reset, is none.
+TEST(WaveOut, ADeviceLeftWithNothingToPlayCountsAnUnderrun) {
+  struct Case {
+    const char* name;
+    wo::Pace pace;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"null", wo::Pace::Held, 1},
+      {"null", wo::Pace::RealTime, 1},
+      {"null", wo::Pace::Fast, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.pace));
+    Rig rig;
+    for (auto& h : rig.headers) h.bufferLength = 220;  // 5 ms each
+    ASSERT_EQ(rig.open(c.name, c.pace), wo::MMSYSERR_NOERROR);
+    rig.prepareAndWriteAll();
+    if (c.pace == wo::Pace::Held) wo::stepDevice(rig.handle, Rig::kBuffers);
+    rig.waitForNotices(Rig::kBuffers);
+    EXPECT_EQ(wo::underrunCount(rig.handle), 0u) << "the queue ran dry, but nothing came after";
+    for (auto& h : rig.headers) h.bufferLength = 4410;  // 0.1 s: the next write is in time
+    ASSERT_EQ(wo::write(rig.handle, &rig.headers[0]), wo::MMSYSERR_NOERROR);  // too late
+    EXPECT_EQ(wo::underrunCount(rig.handle), c.expected);
+    ASSERT_EQ(wo::write(rig.handle, &rig.headers[1]), wo::MMSYSERR_NOERROR);  // in time
+    EXPECT_EQ(wo::underrunCount(rig.handle), c.expected);
+    ASSERT_EQ(wo::reset(rig.handle), wo::MMSYSERR_NOERROR);
+    ASSERT_EQ(wo::write(rig.handle, &rig.headers[2]), wo::MMSYSERR_NOERROR);
+    EXPECT_EQ(wo::underrunCount(rig.handle), c.expected) << "a write after a reset";
+    wo::reset(rig.handle);
+    ASSERT_EQ(wo::close(rig.handle), wo::MMSYSERR_NOERROR);
+    EXPECT_EQ(wo::underrunCount(rig.handle), 0u) << "a closed handle";
+  }
 }
 
 struct OpenFailure {

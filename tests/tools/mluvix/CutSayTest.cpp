@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,6 +97,28 @@ TEST_F(SayVerb, TheSameTextGivesTheSameBytesFromEveryInput) {
 TEST_F(SayVerb, SpeaksThroughTheSilentDeviceAndReturnsWhenDone) {
   const auto r = runMluvix("say --tempo 10 'Ahoj.'", "MLUVIX_AUDIO_DEVICE=null");
   EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+}
+
+// The process is stopped while it speaks (once the trace shows the device open), so the device
+// plays its buffers out and the next one comes late: the speech goes on to the end, and a last
+// line tells of the gap.
+TEST_F(SayVerb, WarnsAtTheEndWhenTheDeviceRanOutOfSound) {
+  const std::string trace = (folder_ / "trace.txt").string();
+  const std::string command =
+      "env MLUVIX_AUDIO_DEVICE=null MLUVIX_TRACE=" + trace +
+      " " MLUVIX_BINARY_DIR
+      "/bin/mluvix say \"Dobrý den, vítejte ve hře Hádanka. Dobrý den, vítejte.\" 2>" +
+      (folder_ / "err.txt").string() + " & pid=$!; for i in $(seq 500); do grep -q \"open.null\" " +
+      trace +
+      " 2>/dev/null && break; sleep 0.02; done; sleep 0.2; kill -STOP $pid; sleep 0.8; "
+      "kill -CONT $pid; wait $pid";
+  const int status = std::system(("bash -c '" + command + "'").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string errors = read(folder_ / "err.txt");
+  EXPECT_NE(errors.find("mluvix say: warning: the sound device ran out of sound"),
+            std::string::npos)
+      << errors;
 }
 
 TEST_F(SayVerb, ReportsAMissingSoundDeviceInOneLine) {
