@@ -31,7 +31,7 @@ const char16_t* const kNewText = u"Ahoj.";
 class LiveSpeech : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto lib = std::filesystem::path(MLUVIX_BINARY_DIR) / "lib";
+    const auto lib = std::filesystem::path(MLUVIX_BINARY_DIR) / "share" / "mluvix";
     if (!std::filesystem::exists(lib / "Male.vce")) GTEST_SKIP() << "no default voice in " << lib;
     folder_ = makeScratchFolder("mluvix-live");
     for (const char* f : {"Male.idx", "Male.vce"})

@@ -93,7 +93,7 @@ TEST(CheckCommand, BadUsageAndMissingFiles) {
 // 0.6 s between texts; the pauses inside one text are shorter) are one per question and one
 // per word.
 TEST(CheckCommand, SpokenListHasAStretchPerQuestionAndWord) {
-  if (!std::filesystem::exists(MLUVIX_BINARY_DIR "/lib/Male.idx"))
+  if (!std::filesystem::exists(MLUVIX_BINARY_DIR "/share/mluvix/Male.idx"))
     GTEST_SKIP() << "the build has no voice";
   QTemporaryDir dir;
   const std::string wav = dir.filePath(QStringLiteral("barvy.wav")).toStdString();

@@ -126,7 +126,7 @@ TEST_F(ShippedDictionaryInTheTool, CorrectsTheWordsAndAUsersEntryWins) {
 }
 
 TEST(LongNumbers, AreSpokenIntoAWaveFile) {
-  if (!fs::exists(MLUVIX_BINARY_DIR "/lib/Male.idx"))
+  if (!fs::exists(MLUVIX_BINARY_DIR "/share/mluvix/Male.idx"))
     GTEST_SKIP() << "the build made no default voice";
   const fs::path folder = mluvix::testing::makeScratchFolder("mluvix-long-number");
   const fs::path wav = folder / "x.wav";

@@ -146,14 +146,14 @@ TEST_F(SayVerb, LoadsOnlyTheVoiceItIsGiven) {
   EXPECT_EQ(lines.find("\tvoice\t", first + 1), std::string::npos) << lines;
   EXPECT_NE(lines.find("Female.idx", first), std::string::npos) << lines;
   ASSERT_EQ(
-      runMluvix("say --voice " MLUVIX_BINARY_DIR "/lib/Female 'Ahoj.' -w " + b.string()).exitCode,
+      runMluvix("say --voice " MLUVIX_BINARY_DIR "/share/mluvix/Female 'Ahoj.' -w " + b.string()).exitCode,
       0);
   EXPECT_EQ(read(a), read(b));
 }
 
 // A damaged voice still speaks what it can, and say and units warn in one line each.
 TEST_F(SayVerb, WarnsAboutADamagedVoice) {
-  const std::string index = read(MLUVIX_BINARY_DIR "/lib/Male.idx");
+  const std::string index = read(MLUVIX_BINARY_DIR "/share/mluvix/Male.idx");
   { std::ofstream(folder_ / "cut.idx", std::ios::binary) << index; }
   { std::ofstream(folder_ / "cut.vce", std::ios::binary) << std::string(1000, '\0'); }
   const std::string voice = " --voice " + (folder_ / "cut").string();
