@@ -30,5 +30,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${MLUVIX_INSTALL_LIBDIR})
 # Arial of the game's windows resolves to the metric-compatible Liberation Sans.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+# The desktop's speech service, for which the package brings an output module.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "speech-dispatcher")
+# Files under /etc are the administrator's once installed: dpkg keeps their changes.
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "/etc/speech-dispatcher/modules/mluvix.conf\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
 
 include(CPack)

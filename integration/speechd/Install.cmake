@@ -25,8 +25,9 @@ install(CODE "
   endif()
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${sd_modules}\")
   message(STATUS \"Installing: \$ENV{DESTDIR}\${sd_modules}/sd_mluvix -> \${sd_prefix}/libexec/sd_mluvix\")
-  file(CREATE_LINK \"\${sd_prefix}/libexec/sd_mluvix\" \"\$ENV{DESTDIR}\${sd_modules}/sd_mluvix\"
-       SYMBOLIC)
+  # A relative link, so that the installed tree may be moved or packaged as it is.
+  file(RELATIVE_PATH sd_target \"\${sd_modules}\" \"\${sd_prefix}/libexec/sd_mluvix\")
+  file(CREATE_LINK \"\${sd_target}\" \"\$ENV{DESTDIR}\${sd_modules}/sd_mluvix\" SYMBOLIC)
   file(INSTALL DESTINATION \"\${sd_config}\" TYPE FILE
        FILES \"${CMAKE_CURRENT_SOURCE_DIR}/mluvix.conf\")
 ")
