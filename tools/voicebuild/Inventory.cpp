@@ -6,6 +6,9 @@ namespace mluvix::voice {
 
 namespace {
 
+// The burst of a stop lasts a few milliseconds after the boundary Festival gives it.
+constexpr double kStopReleaseSeconds = 0.008;
+
 struct Consonant {
   std::u16string letter;
   std::string phone;
@@ -109,6 +112,11 @@ std::vector<InventoryUnit> makeInventory() {
     } else {
       units.push_back({s.name, s.kind, {{s.phone, s.seconds}}, 0, s.kind == UnitKind::Voiced});
     }
+    // A stop alone is cut just after its burst: that is its release at a word's end.
+    static const std::u16string stops[] = {u"b", u"d", u"ď", u"g", u"k", u"ť"};
+    if (std::find(std::begin(stops), std::end(stops), s.name) != std::end(stops)) {
+      units.back().releaseAfter = kStopReleaseSeconds;
+    }
   }
   // Letters of other languages that Czech dictionaries hold in names and loan words, read as
   // the nearest Czech sound. The rules treat them as letters they do not list, which gives a
@@ -129,6 +137,23 @@ std::vector<InventoryUnit> makeInventory() {
 }
 
 }  // namespace
+
+Carrier CarrierOf(const InventoryUnit& unit) {
+  if (unit.phones.empty()) return {};
+  // Festival's Czech voices have no diphone from a vowel into "i" or back (they would read a
+  // "j" between them): "i" sits between two "m"s instead, which of the sonorants measured
+  // (j l m n v) keeps its edges nearest its middle level, within 1.5 dB in both voices.
+  auto neighbourOf = [](const std::string& vowel) { return vowel == "i" ? "m" : vowel; };
+  const bool endsInVowel =
+      unit.kind == UnitKind::Vowel || unit.kind == UnitKind::Pair || unit.kind == UnitKind::Stop;
+  Carrier c{{"a", kCarrierSeconds}, {"a", kCarrierSeconds}};
+  if (unit.kind == UnitKind::Vowel) c.before.name = neighbourOf(unit.phones.front().name);
+  // p and t get a closure of their own length before their release (the builder finds the
+  // release by the silence before it): they follow a pause.
+  if (unit.kind == UnitKind::Stop) c.before = {};
+  if (endsInVowel) c.after.name = neighbourOf(unit.phones.back().name);
+  return c;
+}
 
 const std::vector<InventoryUnit>& Inventory() {
   static const std::vector<InventoryUnit> units = makeInventory();

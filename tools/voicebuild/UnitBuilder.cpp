@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/text/Text.h"
+#include "tools/voicebuild/Loudness.h"
 
 namespace mluvix::voice {
 
@@ -147,7 +148,8 @@ void WriteLabels(const std::filesystem::path& path, const Labels& l) {
 }
 
 AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind kind,
-                         bool voicedOnset, const EpochOptions& opt) {
+                         bool voicedOnset, const EpochOptions& opt,
+                         const std::vector<double>& knownMarks) {
   AnalysedUnit u;
   u.name = labels.name;
   u.kind = kind;
@@ -190,11 +192,29 @@ AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind ki
     return u;
   }
 
-  // Epochs are found on the whole recording, so that the filter has settled at the unit's edges.
-  u.period = estimatePeriod(x, rate, opt);
   std::vector<int> epochs;
-  for (int e : detectEpochs(x, rate, opt)) {
-    if (e > begin && e < end - 1) epochs.push_back(e - begin);
+  if (!knownMarks.empty()) {
+    // The synthesiser's own marks, moved to this rate; the period is their median spacing.
+    std::vector<int> all;
+    for (double t : knownMarks) all.push_back(toSample(t, rate));
+    std::vector<int> gaps;
+    for (std::size_t k = 1; k < all.size(); ++k) {
+      if (all[k] > all[k - 1]) gaps.push_back(all[k] - all[k - 1]);
+    }
+    if (!gaps.empty()) {
+      std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
+      u.period = gaps[gaps.size() / 2];
+    }
+    for (int e : all) {
+      if (e > begin && e < end - 1) epochs.push_back(e - begin);
+    }
+  } else {
+    // Epochs are found on the whole recording, so that the filter has settled at the unit's
+    // edges.
+    u.period = estimatePeriod(x, rate, opt);
+    for (int e : detectEpochs(x, rate, opt)) {
+      if (e > begin && e < end - 1) epochs.push_back(e - begin);
+    }
   }
   if (u.period <= 0 || epochs.empty()) {
     if (kind != UnitKind::Voiced) u.notes.push_back("no voicing found");
@@ -273,6 +293,18 @@ std::vector<double> LevelUnits(std::vector<AnalysedUnit>& units, double targetRm
     for (double& s : units[k].samples) s *= gains[k];
   }
   return gains;
+}
+
+double LevelVoice(std::vector<AnalysedUnit>& units, double targetDb) {
+  std::vector<double> all;
+  for (const AnalysedUnit& u : units) all.insert(all.end(), u.samples.begin(), u.samples.end());
+  const double level = ActiveSpeechLevel(all, kVoiceRate);
+  if (level <= -200) return 1;
+  const double gain = std::pow(10.0, (targetDb - level) / 20);
+  for (AnalysedUnit& u : units) {
+    for (double& s : u.samples) s *= gain;
+  }
+  return gain;
 }
 
 BuiltUnit FinishUnit(const AnalysedUnit& unit) {

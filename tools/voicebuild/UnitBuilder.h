@@ -36,8 +36,12 @@ struct AnalysedUnit {
   std::vector<std::string> notes;
 };
 
+// `knownMarks`: the pitch marks the recording was synthesised with (seconds from its start,
+// as Festival writes them into X.pm). When given they are used instead of the epoch detector,
+// which is kept for people's own recordings.
 AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind kind,
-                         bool voicedOnset, const EpochOptions& opt = {});
+                         bool voicedOnset, const EpochOptions& opt = {},
+                         const std::vector<double>& knownMarks = {});
 
 // Evenly spaced marks over the whole unit, `period` samples apart (a voiced consonant whose
 // voicing is too weak to find: it then still overlap-adds back to its recording).
@@ -47,6 +51,11 @@ void MarkEvenly(AnalysedUnit& unit, double period);
 // take the median gain of those with one, which keeps the recorded balance of consonants and
 // vowels. Returns the gains.
 std::vector<double> LevelUnits(std::vector<AnalysedUnit>& units, double targetRms);
+
+// One gain for the whole voice, so that its units taken together reach the active speech
+// level `targetDb` (dB full scale): the balance between its units stays as it was. Returns
+// the gain.
+double LevelVoice(std::vector<AnalysedUnit>& units, double targetDb);
 
 // Fades, 16-bit conversion and the mark list with the split mark negative.
 BuiltUnit FinishUnit(const AnalysedUnit& unit);

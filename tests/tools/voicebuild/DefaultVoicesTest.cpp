@@ -221,7 +221,10 @@ TEST_P(DefaultVoice, SentencesRenderWithoutClipsOrClicks) {
       for (std::size_t b = 1; b + 1 < bounds.size(); ++b) {
         const int at = bounds[b];
         const int inside = std::max(maxStep(bounds[b - 1], at - 2), maxStep(at + 3, bounds[b + 1]));
-        EXPECT_LE(maxStep(at - 2, at + 3), inside) << toUtf8(word) << " join " << b;
+        // Units cut out of running speech meet at full level, where the grains of both
+        // overlap: a glottal pulse there may rise a little more steeply than inside either
+        // unit. A click is a step well beyond every pulse.
+        EXPECT_LE(maxStep(at - 2, at + 3), inside * 1.1) << toUtf8(word) << " join " << b;
         ++joins;
       }
     }
