@@ -11,7 +11,7 @@
 
 namespace mluvix::voice {
 
-inline constexpr double kDefaultVoiceLevelDb = -16;
+inline constexpr double kDefaultVoiceLevelDb = -17.8;
 
 struct BuildOptions {
   std::filesystem::path input;   // folder of recordings

@@ -225,6 +225,23 @@ AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind ki
   if (kind == UnitKind::Pair) {
     if (labels.split) {
       splitAt = toSample(*labels.split, rate) - begin;
+      // After a stop or a voiceless consonant Festival's vowel starts weak (aspiration, the
+      // transition out of the release: up to 60 ms at 10 to 20 dB below the vowel), and the
+      // renderer plays a shortened vowel from its split mark on. The split therefore moves
+      // to the first period that reaches half the level of the steady vowel; what lies
+      // before it is kept as recorded, with the consonant.
+      const int edge = toSample(0.030, rate);
+      const double steady = rmsOf(u.samples, static_cast<std::size_t>(std::max(0, splitAt) + edge),
+                                  static_cast<std::size_t>(std::max(0, n - edge)));
+      const int half = static_cast<int>(u.period / 2);
+      for (int e : epochs) {
+        if (e < splitAt - u.period * 0.25) continue;
+        if (rmsOf(u.samples, static_cast<std::size_t>(std::max(0, e - half)),
+                  static_cast<std::size_t>(e + half)) >= steady * 0.5) {
+          splitAt = std::max(splitAt, e);
+          break;
+        }
+      }
     } else {
       // The vowel starts where the level first reaches half the level of the unit's second
       // half, at a voiced epoch.
