@@ -136,6 +136,31 @@ std::vector<InventoryUnit> makeInventory() {
   return units;
 }
 
+// The vowels a consonant is recorded between, when it stands alone or begins a pair: of a, e,
+// o, u before it and a, e, i, o, u after it, those that leave its first and last 12 ms
+// nearest the level of its middle, averaged over both Czech voices of Festival (the figures
+// are docs/voice.md's). k and ť start with their closure and end with their burst, where
+// the level says nothing: they keep "a".
+struct ConsonantCarrier {
+  const char* phone;
+  const char* before;
+  const char* after;
+};
+constexpr ConsonantCarrier kConsonantCarriers[] = {
+    {"b", "u", "a"},  {"c", "o", "a"}, {"ch", "e", "a"}, {"c~", "e", "u"}, {"d", "o", "o"},
+    {"d~", "e", "o"}, {"f", "o", "i"}, {"g", "a", "u"},  {"h", "o", "o"},  {"j", "e", "u"},
+    {"l", "u", "i"},  {"m", "e", "a"}, {"n", "e", "i"},  {"n~", "a", "a"}, {"r", "o", "a"},
+    {"r~", "o", "e"}, {"s", "o", "e"}, {"s~", "u", "u"}, {"v", "o", "u"},  {"z", "a", "u"},
+    {"z~", "o", "i"},
+};
+
+const ConsonantCarrier* consonantCarrier(const std::string& phone) {
+  for (const ConsonantCarrier& c : kConsonantCarriers) {
+    if (phone == c.phone) return &c;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Carrier CarrierOf(const InventoryUnit& unit) {
@@ -147,11 +172,17 @@ Carrier CarrierOf(const InventoryUnit& unit) {
   const bool endsInVowel =
       unit.kind == UnitKind::Vowel || unit.kind == UnitKind::Pair || unit.kind == UnitKind::Stop;
   Carrier c{{"a", kCarrierSeconds}, {"a", kCarrierSeconds}};
-  if (unit.kind == UnitKind::Vowel) c.before.name = neighbourOf(unit.phones.front().name);
+  const ConsonantCarrier* consonant = consonantCarrier(unit.phones.front().name);
+  if (unit.kind == UnitKind::Vowel) {
+    c.before.name = neighbourOf(unit.phones.front().name);
+  } else if (consonant) {
+    c.before.name = consonant->before;
+    if (unit.phones.size() == 1) c.after.name = consonant->after;
+  }
+  if (endsInVowel) c.after.name = neighbourOf(unit.phones.back().name);
   // p and t get a closure of their own length before their release (the builder finds the
   // release by the silence before it): they follow a pause.
   if (unit.kind == UnitKind::Stop) c.before = {};
-  if (endsInVowel) c.after.name = neighbourOf(unit.phones.back().name);
   return c;
 }
 
