@@ -167,6 +167,16 @@ AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind ki
   end = std::clamp(end, begin, static_cast<int>(x.size()));
   u.samples.assign(x.begin() + begin, x.begin() + end);
   const int n = static_cast<int>(u.samples.size());
+  if (kind == UnitKind::Unmarked || kind == UnitKind::Voiced || kind == UnitKind::Stop) {
+    // The neighbours' steady parts: from 80 to 20 ms before the unit and 20 to 80 ms after.
+    // Only a neighbour louder than the consonant is a vowel; a pause is not.
+    const int near = toSample(0.020, rate), far = toSample(0.080, rate);
+    const double own = rmsOf(u.samples, 0, u.samples.size());
+    const double before = begin >= far ? rmsOf(x, begin - far, begin - near) : 0;
+    const double after = rmsOf(x, end + near, end + far);
+    const double louder = std::max(before, after);
+    if (labels.begin && labels.end && louder > own) u.neighbourRms = louder;
+  }
 
   if (kind == UnitKind::Unmarked) return u;
 
@@ -273,9 +283,14 @@ AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind ki
   }
   const int vowelFrom = kind == UnitKind::Pair && u.split >= 0 ? u.marks[u.split] : 0;
   if (kind == UnitKind::Pair || kind == UnitKind::Vowel) {
-    // The steady middle of the vowel: its first and last 30 ms are transitions.
+    // The part of the vowel a short vowel keeps: the renderer plays a vowel from its split
+    // mark on, shortened to 0.3 of its length (0.5 when long). Festival's vowels rise over
+    // their first 100 ms after some consonants (by up to 8 dB for i), so the steady middle
+    // would level them louder than they are heard.
+    const int kept = static_cast<int>(0.3 * (n - vowelFrom));
+    u.vowelRms = rmsOf(u.samples, vowelFrom, vowelFrom + kept);
     const int edge = toSample(0.030, rate);
-    u.vowelRms = rmsOf(u.samples, vowelFrom + edge, n - edge);
+    u.steadyRms = rmsOf(u.samples, vowelFrom + edge, n - edge);
   }
   if (u.marks.size() < 4) {
     if (kind != UnitKind::Voiced) u.notes.push_back("fewer than four marks; stored without marks");
@@ -293,20 +308,28 @@ void MarkEvenly(AnalysedUnit& unit, double period) {
 
 std::vector<double> LevelUnits(std::vector<AnalysedUnit>& units, double targetRms) {
   std::vector<double> gains(units.size(), 0.0);
-  std::vector<double> vowelGains;
+  std::vector<double> vowelGains, steadyToKept;
   for (std::size_t k = 0; k < units.size(); ++k) {
     if (units[k].vowelRms > 0) {
       gains[k] = targetRms / units[k].vowelRms;
       vowelGains.push_back(gains[k]);
+      if (units[k].steadyRms > 0) steadyToKept.push_back(units[k].steadyRms / units[k].vowelRms);
     }
   }
-  double median = 1;
-  if (!vowelGains.empty()) {
-    std::sort(vowelGains.begin(), vowelGains.end());
-    median = vowelGains[vowelGains.size() / 2];
-  }
+  auto median = [](std::vector<double> v) {
+    if (v.empty()) return 1.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double medianGain = median(vowelGains);
+  // A neighbour's level is of its steady middle; vowels are levelled by the part heard of
+  // them, which rises towards the middle: the typical ratio of the two carries it over.
+  const double steadyPerKept = median(steadyToKept);
   for (std::size_t k = 0; k < units.size(); ++k) {
-    if (gains[k] == 0) gains[k] = median;
+    if (gains[k] == 0) {
+      gains[k] = units[k].neighbourRms > 0 ? targetRms * steadyPerKept / units[k].neighbourRms
+                                           : medianGain;
+    }
     for (double& s : units[k].samples) s *= gains[k];
   }
   return gains;

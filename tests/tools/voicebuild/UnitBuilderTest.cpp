@@ -107,6 +107,41 @@ TEST(UnitBuilder, LevelVoiceKeepsTheBalanceOfItsUnits) {
   }
 }
 
+// Vowels are levelled by the part of them that is heard; a consonant recorded between vowels
+// follows its neighbours' gain, so that it stands to the vowels as in the recording, and one
+// recorded after a pause takes the vowels' median gain.
+TEST(UnitBuilder, ConsonantsKeepTheirBalanceWithTheirNeighbours) {
+  const auto vowel = testing::makeVoice({100, 100, 0, 1, 0.4});
+  auto scaled = [&](double g) {
+    std::vector<double> v;
+    for (double s : vowel.samples) v.push_back(s * g);
+    return v;
+  };
+  Recording between{scaled(1), kRate};  // "a s a": the consonant 20 dB under its vowels
+  const int from = kRate * 15 / 100, to = kRate * 25 / 100;
+  for (int k = from; k < to; ++k) between.samples[static_cast<std::size_t>(k)] *= 0.1;
+  Labels labels;
+  labels.name = u"s";
+  labels.begin = 0.15;
+  labels.end = 0.25;
+  AnalysedUnit consonant = AnalyseUnit(between, labels, UnitKind::Unmarked, false);
+  EXPECT_GT(consonant.neighbourRms, 0);
+  Recording afterPause{scaled(1), kRate};
+  for (int k = 0; k < from; ++k) afterPause.samples[static_cast<std::size_t>(k)] = 0;
+  AnalysedUnit alone = AnalyseUnit(afterPause, labels, UnitKind::Unmarked, false);
+  EXPECT_EQ(alone.neighbourRms, 0);
+
+  Labels a;
+  a.name = u"a";
+  std::vector<AnalysedUnit> units{
+      AnalyseUnit(Recording{scaled(0.5), kRate}, a, UnitKind::Vowel, false), consonant, alone};
+  const auto gains = LevelUnits(units, 0.1);
+  EXPECT_NEAR(gains[2], gains[0], 1e-12);  // the median of one vowel
+  // The vowel of the same shape, recorded at half the level, got twice the consonant's
+  // gain: the consonant stays 20 dB under a vowel as loud as its neighbours.
+  EXPECT_NEAR(gains[0] / gains[1], 2, 0.05);
+}
+
 struct CheckCase {
   const char* what;
   BuiltUnit unit;
