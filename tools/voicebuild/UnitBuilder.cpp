@@ -16,10 +16,8 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 
 // How far a labelled split may move into a weak vowel onset, seconds. The part before the
-// split is played at its recorded length, which lengthens the syllable: with moves of up to
-// 85 ms (Male's i and u after some consonants) the demo sentence lasts 2.52 s against
-// Festival's 2.69 s (2.33 s without them); bounding them to 40 ms leaves a third of Male's
-// adjacent syllables more than 3 dB apart again.
+// split is played at its recorded length, which lengthens the syllable: with the moves the
+// demo sentence lasts 2.61 s in Male against Festival's 2.69 s (2.33 s without them).
 constexpr double kMaxSplitDelay = 0.090;
 
 double rmsOf(const std::vector<double>& x, std::size_t from, std::size_t to) {
@@ -245,7 +243,7 @@ AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind ki
       // After a stop or a voiceless consonant Festival's vowel starts weak (aspiration, the
       // transition out of the release: up to 60 ms at 10 to 20 dB below the vowel), and the
       // renderer plays a shortened vowel from its split mark on. The split therefore moves
-      // to the first period that reaches half the level of the steady vowel, by at most
+      // to the first period within 4.4 dB (0.6) of the steady vowel's level, by at most
       // kMaxSplitDelay; what lies before it is kept as recorded, with the consonant.
       const int edge = toSample(0.030, rate);
       const double steady = rmsOf(u.samples, static_cast<std::size_t>(std::max(0, splitAt) + edge),
@@ -256,7 +254,7 @@ AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind ki
         if (e < splitAt - u.period * 0.25) continue;
         if (e > latest) break;
         if (rmsOf(u.samples, static_cast<std::size_t>(std::max(0, e - half)),
-                  static_cast<std::size_t>(e + half)) >= steady * 0.5) {
+                  static_cast<std::size_t>(e + half)) >= steady * 0.6) {
           splitAt = std::max(splitAt, e);
           break;
         }

@@ -68,7 +68,7 @@ TEST(UnitBuilder, KnownMarksReplaceTheDetector) {
 }
 
 // After a release the recorded vowel starts weak; the split mark moves on to the first period
-// at half the steady vowel's level, and the weak part stays with the consonant.
+// within 4.4 dB of the steady vowel's level, and the weak part stays with the consonant.
 TEST(UnitBuilder, SplitMovesPastAWeakVowelOnset) {
   Recording r = noisePlusVowel();
   const int onset = kRate * 8 / 100, weak = kRate * 4 / 100;  // 40 ms at -20 dB
