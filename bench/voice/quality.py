@@ -13,7 +13,8 @@ Figures (levels are RMS in dB full scale; a frame is 1 ms unless said otherwise)
 - dips: share of joins into a vowel or a sonorant (l m n ň j v) where a 10 ms window within
   5 ms of the join lies 6 dB or more below both sides (10 to 30 ms away); joins inside a word
   (the voice's units meeting) and between two words without a pause (where the engine ends
-  one word and starts the next) apart.
+  one word and starts the next) apart; and the deepest dip where a vowel runs into a vowel
+  ("ou", "au", "eu": two units in the engine).
 - mark jitter, marks ≤0.5 ms: from voice_quality marks (stored marks of the flat-pitch vowels
   against Festival's own marks; the epoch detector on the same recordings is shown apart).
 - clicks/min: a millisecond of the differenced signal 10 dB above all of it within 3 to 20 ms
@@ -142,6 +143,14 @@ class Kinds:
             return o in FEST_VOWELS or o in FEST_SONORANTS
         return o in UNIT_VOWELS or o in UNIT_SONORANTS
 
+    def vowel_into_vowel(self, prev, nxt):
+        """A vowel followed by a vowel in one word (ou, au, eu)."""
+        if prev.word is None or prev.word != nxt.word:
+            return False
+        if self.festival:
+            return prev.name in FEST_VOWELS and nxt.name in FEST_VOWELS
+        return prev.name[-1:] in UNIT_VOWELS and nxt.name in UNIT_VOWELS
+
     def is_voiceless_stop(self, s):
         o = self.onset(s.name)
         return o in (FEST_VOICELESS_STOPS if self.festival else UNIT_VOICELESS_STOPS)
@@ -183,7 +192,7 @@ def measure(wavs, segments, kinds):
     """The figures over a list of (samples, rate) with their segments."""
     total = gaps = joins = dips = word_joins = word_dips = clicks = 0
     pairs = apart = 0
-    vowels, f_levels, ch_levels = [], [], []
+    vowels, f_levels, ch_levels, vowel_joins = [], [], [], []
     asl = active_speech_level(np.concatenate([x for x, _ in wavs]), wavs[0][1])
     for (x, rate), segs in zip(wavs, segments):
         total += len(x) / rate
@@ -223,7 +232,10 @@ def measure(wavs, segments, kinds):
             if min(before, after) < asl - 25:
                 continue
             at = min(level(x, rate, j + c - 0.005, j + c + 0.005) for c in np.arange(-0.005, 0.0051, 0.001))
-            dip = min(before, after) - at >= 6
+            depth = min(before, after) - at
+            dip = depth >= 6
+            if kinds.vowel_into_vowel(prev, nxt):
+                vowel_joins.append(depth)
             if prev.word is not None and prev.word == nxt.word:
                 joins += 1
                 dips += dip
@@ -266,6 +278,7 @@ def measure(wavs, segments, kinds):
         "gaps": gaps / minutes if segments[0] else None,
         "dips": 100.0 * dips / joins if joins else None,
         "word_dips": 100.0 * word_dips / word_joins if word_joins else None,
+        "vowel_joins": max(vowel_joins) if vowel_joins else None,
         "clicks": clicks / minutes,
         "asl": asl,
         "syllables": 100.0 * apart / pairs if pairs else None,
@@ -379,6 +392,7 @@ def main():
         ("silent gaps >=15 ms per minute, unexplained", "gaps", "%.1f", "<= 1"),
         ("joins into a vowel or sonorant dipping >=6 dB, %", "dips", "%.1f", "<= 5"),
         ("  the same between two words, %", "word_dips", "%.1f", "–"),
+        ("  deepest dip from a vowel into a vowel (ou), dB", "vowel_joins", "%.1f", "< 6"),
         ("local jitter of stored marks (flat vowels), %", None, None, "<= 1"),
         ("stored marks within 0.5 ms of Festival's, %", None, None, ">= 99"),
         ("clicks (non-plosive transients) per minute", "clicks", "%.1f", "<= 5"),
