@@ -21,8 +21,8 @@ Figures (levels are RMS in dB full scale; a frame is 1 ms unless said otherwise)
   on both sides, with sound before it, outside stops and affricates.
 - ASL: active speech level, ITU-T P.56 method B.
 - syllables >3 dB: share of neighbouring syllables of one word whose vowels (the loudest
-  20 ms of each; in the engine's output outside the fade of a word's last unit) differ by
-  more than 3 dB.
+  20 ms of each; in the engine's output before a unit's last fifth, where the renderer may
+  fade it) differ by more than 3 dB.
 - f, ch below vowels: median vowel level minus the level of f and of ch.
 """
 
@@ -167,8 +167,8 @@ class Kinds:
             return loudest(x, rate, s.start, s.end)
         if s.name[-1:] not in UNIT_VOWELS:
             return None
-        # The engine fades the last fifth of a word's last unit out: the level is taken before
-        # that, from the part the voice alone decides.
+        # The renderer fades the last fifth of units in states 1 and 3 (the rules' prosody):
+        # the level is taken before that, from the part the voice alone decides.
         return loudest(x, rate, s.start, s.end - 0.2 * (s.end - s.start))
 
     def consonant_level(self, x, rate, s, letter):
