@@ -140,7 +140,9 @@ std::vector<InventoryUnit> makeInventory() {
 // o, u before it and a, e, i, o, u after it, those that leave its first and last 12 ms
 // nearest the level of its middle, averaged over both Czech voices of Festival (the figures
 // are docs/voice.md's). k and ť start with their closure and end with their burst, where
-// the level says nothing: they keep "a".
+// the level says nothing: they keep "a". f sits between "u" and "o", which put it 19.5 and
+// 19.1 dB under its louder neighbour, as Festival's running speech has it (median 17 and 18
+// dB) where the carrier best for its edges ("o", "i") put it at 15.2 and 24.1 dB.
 struct ConsonantCarrier {
   const char* phone;
   const char* before;
@@ -148,7 +150,7 @@ struct ConsonantCarrier {
 };
 constexpr ConsonantCarrier kConsonantCarriers[] = {
     {"b", "u", "a"},  {"c", "o", "a"}, {"ch", "e", "a"}, {"c~", "e", "u"}, {"d", "o", "o"},
-    {"d~", "e", "o"}, {"f", "o", "i"}, {"g", "a", "u"},  {"h", "o", "o"},  {"j", "e", "u"},
+    {"d~", "e", "o"}, {"f", "u", "o"}, {"g", "a", "u"},  {"h", "o", "o"},  {"j", "e", "u"},
     {"l", "u", "i"},  {"m", "e", "a"}, {"n", "e", "i"},  {"n~", "a", "a"}, {"r", "o", "a"},
     {"r~", "o", "e"}, {"s", "o", "e"}, {"s~", "u", "u"}, {"v", "o", "u"},  {"z", "a", "u"},
     {"z~", "o", "i"},
