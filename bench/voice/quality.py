@@ -81,32 +81,27 @@ def active_speech_level(x, rate):
     if not len(x) or not np.any(x):
         return -200.0
     g = np.exp(-1.0 / (rate * 0.03))
-    # Two first-order smoothers of |x|; scipy is not needed for this recursion.
-    p = np.empty_like(x)
+    # The envelope: two first-order smoothers of |x| in a row.
     q = np.empty_like(x)
-    pp = qq = 0.0
-    ax = np.abs(x)
-    for k in range(len(x)):
-        pp = g * pp + (1 - g) * ax[k]
-        qq = g * qq + (1 - g) * pp
-        q[k] = qq
+    p1 = p2 = 0.0
+    for k, a in enumerate(np.abs(x)):
+        p1 = g * p1 + (1 - g) * a
+        p2 = g * p2 + (1 - g) * p1
+        q[k] = p2
     hang = int(0.2 * rate)
     energy = float(np.sum(x ** 2))
     prev = None
     for j in range(16):
         c = 2.0 ** (j - 15)
-        above = q >= c
-        if not above.any():
+        above = np.flatnonzero(q >= c)
+        if not len(above):
             break
-        # Hangover: a sample counts while the envelope was above c within the last 200 ms.
-        idx = np.flatnonzero(above)
-        active = np.zeros(len(x), dtype=bool)
-        starts = idx
-        ends = np.minimum(idx + hang + 1, len(x))
-        marks = np.zeros(len(x) + 1, dtype=np.int64)
-        np.add.at(marks, starts, 1)
-        np.add.at(marks, ends, -1)
-        active = np.cumsum(marks[:-1]) > 0
+        # Hangover: a sample counts while the envelope was above c within the last 200 ms;
+        # +1 where such a stretch starts, -1 where it ends, summed.
+        edges = np.zeros(len(x) + 1, dtype=np.int64)
+        np.add.at(edges, above, 1)
+        np.add.at(edges, np.minimum(above + hang + 1, len(x)), -1)
+        active = np.cumsum(edges[:-1]) > 0
         lev = db(energy / active.sum())
         diff = lev - 20 * np.log10(c)
         if diff <= 15.9:
@@ -188,75 +183,78 @@ def frames_db(x, rate, ms=1):
     return db(np.mean(x[: m * n].reshape(m, n) ** 2, axis=1)), n
 
 
+def covering(segs, a, b, test):
+    """Whether a segment that passes `test` overlaps a..b seconds."""
+    return any(test(s) and s.start < b and s.end > a for s in segs)
+
+
+def count_gaps(x, rate, segs, kinds, asl):
+    """Silent stretches of 15 ms or more that neither a pause nor a voiceless stop explains."""
+    lev, n = frames_db(x, rate)
+    silent = np.concatenate([[False], lev < asl - 40, [False]])
+    edges = np.flatnonzero(np.diff(silent.astype(np.int8)))
+    gaps = 0
+    for first, end in zip(edges[::2], edges[1::2]):  # frames first .. end - 1
+        a, b = first * n / rate, end * n / rate
+        if b - a < 0.015 or first == 0 or end == len(lev):
+            continue  # short, or the silence before and after the speech
+        middle = (a + b) / 2
+        if covering(segs, a, b, kinds.is_pause):
+            continue
+        if covering(segs, middle, middle + 1e-4, kinds.is_voiceless_stop):
+            continue
+        gaps += 1
+    return gaps
+
+
+def join_dips(x, rate, segs, kinds, asl):
+    """For every join into a vowel or sonorant with sound on both sides: (depth in dB,
+    whether it is inside a word, whether a vowel runs into a vowel). Windows of 10 ms or more
+    hold a whole period even at 100 Hz, so that the level does not follow the glottal pulses."""
+    out = []
+    for prev, nxt in zip(segs, segs[1:]):
+        if kinds.is_pause(prev) or kinds.is_pause(nxt) or kinds.is_stop(prev):
+            continue
+        if not kinds.is_vowel_or_sonorant(nxt):
+            continue
+        j = nxt.start
+        before, after = level(x, rate, j - 0.03, j - 0.01), level(x, rate, j + 0.01, j + 0.03)
+        if min(before, after) < asl - 25:
+            continue
+        at = min(level(x, rate, j + c - 0.005, j + c + 0.005) for c in np.arange(-0.005, 0.0051, 0.001))
+        inside = prev.word is not None and prev.word == nxt.word
+        out.append((min(before, after) - at, inside, kinds.vowel_into_vowel(prev, nxt)))
+    return out
+
+
+def count_clicks(x, rate, segs, kinds, asl):
+    """Milliseconds of the differenced signal standing 10 dB above everything within 3 to
+    20 ms on both sides, inside sound (a plosive's release follows a silent closure and so
+    does not count; neither do glottal pulses, which repeat), outside stops and affricates."""
+    lev, n = frames_db(x, rate)
+    e, _ = frames_db(np.diff(x, prepend=x[:1]), rate)
+    clicks = 0
+    for k in range(20, len(e) - 20):
+        around = max(np.max(e[k - 20 : k - 2]), np.max(e[k + 3 : k + 21]))
+        if e[k] - around < 10 or np.max(lev[k - 20 : k - 2]) < asl - 30:
+            continue
+        t = k * n / rate
+        if covering(segs, t - 0.003, t + 0.003, kinds.is_stop):
+            continue
+        clicks += 1
+    return clicks
+
+
 def measure(wavs, segments, kinds):
     """The figures over a list of (samples, rate) with their segments."""
-    total = gaps = joins = dips = word_joins = word_dips = clicks = 0
-    pairs = apart = 0
-    vowels, f_levels, ch_levels, vowel_joins = [], [], [], []
     asl = active_speech_level(np.concatenate([x for x, _ in wavs]), wavs[0][1])
+    minutes = sum(len(x) / rate for x, rate in wavs) / 60
+    gaps = clicks = pairs = apart = 0
+    dips, vowels, f_levels, ch_levels = [], [], [], []
     for (x, rate), segs in zip(wavs, segments):
-        total += len(x) / rate
-        lev, n = frames_db(x, rate)
-        t = np.arange(len(lev)) * n / rate
-
-        def covering(a, b, test):
-            return any(test(s) and s.start < b and s.end > a for s in segs)
-
-        # Gaps: runs of silent frames.
-        silent = lev < asl - 40
-        k = 0
-        while k < len(silent):
-            if not silent[k]:
-                k += 1
-                continue
-            j = k
-            while j < len(silent) and silent[j]:
-                j += 1
-            a, b = t[k], t[j - 1] + n / rate
-            if b - a >= 0.015 and a > 0.001 and j < len(silent):
-                if not covering(a, b, kinds.is_pause) and not covering(
-                    (a + b) / 2, (a + b) / 2 + 1e-4, kinds.is_voiceless_stop
-                ):
-                    gaps += 1
-            k = j
-
-        # Dips at joins into a vowel or sonorant. Windows of 10 ms or more hold a whole
-        # period even at 100 Hz, so that the level does not follow the glottal pulses.
-        for prev, nxt in zip(segs, segs[1:]):
-            if kinds.is_pause(prev) or kinds.is_pause(nxt) or not kinds.is_vowel_or_sonorant(nxt):
-                continue
-            if kinds.is_stop(prev):
-                continue
-            j = nxt.start
-            before, after = level(x, rate, j - 0.03, j - 0.01), level(x, rate, j + 0.01, j + 0.03)
-            if min(before, after) < asl - 25:
-                continue
-            at = min(level(x, rate, j + c - 0.005, j + c + 0.005) for c in np.arange(-0.005, 0.0051, 0.001))
-            depth = min(before, after) - at
-            dip = depth >= 6
-            if kinds.vowel_into_vowel(prev, nxt):
-                vowel_joins.append(depth)
-            if prev.word is not None and prev.word == nxt.word:
-                joins += 1
-                dips += dip
-            else:
-                word_joins += 1
-                word_dips += dip
-
-        # Clicks: a millisecond of the differenced signal standing 10 dB above everything
-        # within 3 to 20 ms on both sides, inside sound (a plosive's release follows a silent
-        # closure and so does not count; neither do glottal pulses, which repeat).
-        d = np.diff(x, prepend=x[:1])
-        e, _ = frames_db(d, rate)
-        for k in range(20, len(e) - 20):
-            around = max(np.max(e[k - 20 : k - 2]), np.max(e[k + 3 : k + 21]))
-            if e[k] - around < 10 or np.max(lev[k - 20 : k - 2]) < asl - 30:
-                continue
-            if segs and covering(t[k] - 0.003, t[k] + 0.003, lambda s: kinds.is_stop(s) or kinds.onset(s.name) in ("č", "c", "c~")):
-                continue
-            clicks += 1
-
-        # Syllables and consonants.
+        gaps += count_gaps(x, rate, segs, kinds, asl)
+        dips += join_dips(x, rate, segs, kinds, asl)
+        clicks += count_clicks(x, rate, segs, kinds, asl)
         syl = [(s.word, kinds.syllable_level(x, rate, s)) for s in segs]
         syl = [(w, l) for w, l in syl if l is not None and l > -200]
         vowels += [l for _, l in syl]
@@ -265,25 +263,30 @@ def measure(wavs, segments, kinds):
                 pairs += 1
                 apart += abs(l1 - l2) > 3
         for s in segs:
-            f = kinds.consonant_level(x, rate, s, "f")
-            c = kinds.consonant_level(x, rate, s, "ch")
-            if f is not None:
-                f_levels.append(f)
-            if c is not None:
-                ch_levels.append(c)
-    minutes = total / 60
+            for letter, levels in (("f", f_levels), ("ch", ch_levels)):
+                l = kinds.consonant_level(x, rate, s, letter)
+                if l is not None:
+                    levels.append(l)
+
+    def share(items):
+        return 100.0 * sum(d >= 6 for d in items) / len(items) if items else None
+
     med = float(np.median(vowels)) if vowels else None
+
+    def below(levels):
+        return med - float(np.median(levels)) if levels and med is not None else None
+
     return {
         "minutes": minutes,
         "gaps": gaps / minutes if segments[0] else None,
-        "dips": 100.0 * dips / joins if joins else None,
-        "word_dips": 100.0 * word_dips / word_joins if word_joins else None,
-        "vowel_joins": max(vowel_joins) if vowel_joins else None,
+        "dips": share([d for d, inside, _ in dips if inside]),
+        "word_dips": share([d for d, inside, _ in dips if not inside]),
+        "vowel_joins": max([d for d, _, vv in dips if vv], default=None),
         "clicks": clicks / minutes,
         "asl": asl,
         "syllables": 100.0 * apart / pairs if pairs else None,
-        "f": med - float(np.median(f_levels)) if f_levels and med is not None else None,
-        "ch": med - float(np.median(ch_levels)) if ch_levels and med is not None else None,
+        "f": below(f_levels),
+        "ch": below(ch_levels),
     }
 
 
@@ -339,7 +342,7 @@ def render_festival(voice, lines, work):
     return wavs, segments
 
 
-def render_espeak(lines, work):
+def render_espeak(work):
     text = os.path.join(work, "english.txt")
     with open(text, "w") as f:
         f.write(
@@ -379,7 +382,7 @@ def main():
         ("Female", render_engine(args.tool, os.path.join(args.build, "lib", "Female"), text, work, "Female"), Kinds(False)),
         ("machac", render_festival("czech_machac", lines, work), Kinds(True)),
         ("dita", render_festival("czech_dita", lines, work), Kinds(True)),
-        ("espeak-en", render_espeak(lines, work), Kinds(True)),
+        ("espeak-en", render_espeak(work), Kinds(True)),
     ]
     res = {name: measure(w, s, k) for name, (w, s), k in columns}
     mk = {v: marks(args.tool, args.build, v) for v in ("Male", "Female")}
