@@ -8,10 +8,41 @@
 
 namespace mluvix::voice {
 
+namespace {
+
+void checkRate(int rate, const std::string& what) {
+  if (rate < kMinRecordingRate || rate > kMaxRecordingRate) {
+    throw std::runtime_error(what + ": sample rate " + std::to_string(rate) + " Hz outside " +
+                             std::to_string(kMinRecordingRate) + ".." +
+                             std::to_string(kMaxRecordingRate) + " Hz");
+  }
+}
+
+void checkLength(double frames, int rate, const std::string& what) {
+  if (frames / rate > kMaxRecordingSeconds) {
+    throw std::runtime_error(what + ": " + std::to_string(static_cast<long long>(frames / rate)) +
+                             " s long, more than " +
+                             std::to_string(static_cast<int>(kMaxRecordingSeconds)) + " s");
+  }
+}
+
+}  // namespace
+
 Recording readRecording(const std::filesystem::path& path) {
   SF_INFO info{};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) throw std::runtime_error(path.string() + ": " + sf_strerror(nullptr));
+  // Checked before anything is allocated: the header alone decides the sizes.
+  try {
+    checkRate(info.samplerate, path.string());
+    checkLength(static_cast<double>(info.frames), info.samplerate, path.string());
+    if (info.channels < 1 || info.channels > kMaxRecordingChannels) {
+      throw std::runtime_error(path.string() + ": " + std::to_string(info.channels) + " channels");
+    }
+  } catch (...) {
+    sf_close(f);
+    throw;
+  }
   std::vector<double> frames(static_cast<std::size_t>(info.frames) *
                              static_cast<std::size_t>(info.channels));
   const sf_count_t got = sf_readf_double(f, frames.data(), info.frames);
@@ -43,6 +74,9 @@ void writeWav(const std::filesystem::path& path, const std::vector<double>& samp
 }
 
 std::vector<double> resample(const std::vector<double>& in, int fromRate, int toRate) {
+  checkRate(fromRate, "resampling");
+  checkRate(toRate, "resampling");
+  checkLength(static_cast<double>(in.size()), fromRate, "resampling");
   if (fromRate == toRate || in.empty()) return in;
   const double ratio = static_cast<double>(toRate) / fromRate;
   std::vector<double> out(static_cast<std::size_t>(std::ceil(in.size() * ratio)) + 16);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/text/Text.h"
+#include "tools/voicebuild/Festival.h"
 #include "tools/voicebuild/Inventory.h"
 #include "tools/voicebuild/UnitBuilder.h"
 
@@ -77,7 +78,11 @@ BuildReport BuildVoice(const BuildOptions& opt, std::ostream& log) {
           } else {
             rec = readRecording(j.base.string() + ".wav");
           }
-          units[k] = AnalyseUnit(rec, j.labels, j.kind, j.voicedOnset);
+          // Festival's recordings come with the marks it synthesised them with.
+          std::vector<double> knownMarks;
+          const fs::path pm = j.base.string() + ".pm";
+          if (opt.useKnownMarks && fs::exists(pm)) knownMarks = ReadMarkTimes(pm);
+          units[k] = AnalyseUnit(rec, j.labels, j.kind, j.voicedOnset, {}, knownMarks);
         } catch (const std::exception& e) {
           errors[k] = e.what();
         }
@@ -96,8 +101,10 @@ BuildReport BuildVoice(const BuildOptions& opt, std::ostream& log) {
     if (!errors[k].empty()) throw std::runtime_error(jobs[k].base.string() + ": " + errors[k]);
   }
 
-  const double target = std::pow(10.0, opt.levelDb / 20);
-  LevelUnits(units, target);
+  // Vowels levelled against each other first (unless asked not to), then one gain brings the
+  // whole voice to its level.
+  if (opt.levelEachVowel) LevelUnits(units, 0.1);
+  LevelVoice(units, opt.levelDb);
 
   BuildReport report;
   std::vector<double> periods;

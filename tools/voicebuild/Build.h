@@ -11,13 +11,24 @@
 
 namespace mluvix::voice {
 
+inline constexpr double kDefaultVoiceLevelDb = -17.8;
+
 struct BuildOptions {
   std::filesystem::path input;   // folder of recordings
   std::filesystem::path output;  // voice base path: OUT/N gives OUT/N.idx and OUT/N.vce
-  double levelDb = -20;          // RMS of every vowel, dB below full scale
-  std::optional<int> pitchDeg;   // default: scaled to the voice's pitch
-  int jobs = 0;                  // 0: as many as the machine has, at most 8
+  // Active speech level of all units together, dB full scale. Chosen so that both default
+  // voices, rendered by `mluvix say` at the engine's default volume, sit as loud as the
+  // English voice of espeak-ng that the game speaks with (docs/voice.md).
+  double levelDb = kDefaultVoiceLevelDb;
+  // Level every vowel to the same loudness first, consonants alone by the median gain (which
+  // keeps their balance with the vowels); false keeps every unit as the source balanced it.
+  bool levelEachVowel = true;
+  std::optional<int> pitchDeg;  // default: scaled to the voice's pitch
+  int jobs = 0;                 // 0: as many as the machine has, at most 8
   bool progress = true;
+  // Use X.pm beside X.wav (the marks Festival synthesised it with) instead of the epoch
+  // detector; false measures the detector on Festival's recordings.
+  bool useKnownMarks = true;
 };
 
 struct BuildReport {

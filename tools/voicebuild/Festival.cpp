@@ -321,7 +321,16 @@ std::size_t RecordFestival(const std::string& voice, double f0, const std::files
     char file[16];
     std::snprintf(file, sizeof file, "u%03zu", units.size());
     units.push_back(&u);
-    items.push_back(FestivalItem{file, u.phones, f0, f0, platform::text::toUtf8(u.name),
+    // The unit between its carrier phones: the item's segments are then the leading pause,
+    // the carrier before, the unit's phones, the carrier after and the trailing pause.
+    std::vector<Phone> phones;
+    if (!u.phones.empty()) {
+      const Carrier carrier = CarrierOf(u);
+      if (!carrier.before.name.empty()) phones.push_back(carrier.before);
+      phones.insert(phones.end(), u.phones.begin(), u.phones.end());
+      phones.push_back(carrier.after);
+    }
+    items.push_back(FestivalItem{file, phones, f0, f0, platform::text::toUtf8(u.name),
                                  u.kind == UnitKind::Vowel ? kMaxJumpVowel : kMaxJumpSpeech});
   }
   std::vector<FestivalItem> toSynthesise;
@@ -335,16 +344,19 @@ std::size_t RecordFestival(const std::string& voice, double f0, const std::files
     Labels labels;
     labels.name = units[k]->name;
     if (!units[k]->phones.empty()) {
-      // Segments: the leading pause, the unit's phones, the trailing pause.
+      // Cut at Festival's own boundaries: from the end of the carrier before to the end of
+      // the unit's last phone.
       const auto& seg = results[r++].segments;
       const std::size_t phones = units[k]->phones.size();
-      if (seg.size() >= phones + 1) {
-        labels.begin = seg[0].second;
-        labels.end = seg[phones].second;
-        if (units[k]->kind == UnitKind::Pair) labels.split = seg[units[k]->vowelPhone].second;
-        if (units[k]->keepAfter >= 0) {
-          labels.end = seg[units[k]->vowelPhone].second + units[k]->keepAfter;
-        }
+      const std::size_t before = CarrierOf(*units[k]).before.name.empty() ? 0 : 1;
+      if (seg.size() >= phones + before + 2) {
+        auto startOfPhone = [&](std::size_t phone) { return seg[phone + before].second; };
+        auto endOfPhone = [&](std::size_t phone) { return startOfPhone(phone + 1); };
+        labels.begin = startOfPhone(0);
+        labels.end = endOfPhone(phones - 1) + units[k]->releaseAfter;
+        const std::size_t vowel = units[k]->vowelPhone;
+        if (units[k]->kind == UnitKind::Pair) labels.split = startOfPhone(vowel);
+        if (units[k]->keepAfter >= 0) labels.end = startOfPhone(vowel) + units[k]->keepAfter;
       }
     }
     WriteLabels(dir / (items[k].file + ".lab"), labels);

@@ -6,6 +6,9 @@ namespace mluvix::voice {
 
 namespace {
 
+// The burst of a stop lasts a few milliseconds after the boundary Festival gives it.
+constexpr double kStopReleaseSeconds = 0.008;
+
 struct Consonant {
   std::u16string letter;
   std::string phone;
@@ -109,6 +112,11 @@ std::vector<InventoryUnit> makeInventory() {
     } else {
       units.push_back({s.name, s.kind, {{s.phone, s.seconds}}, 0, s.kind == UnitKind::Voiced});
     }
+    // A stop alone is cut just after its burst: that is its release at a word's end.
+    static const std::u16string stops[] = {u"b", u"d", u"ď", u"g", u"k", u"ť"};
+    if (std::find(std::begin(stops), std::end(stops), s.name) != std::end(stops)) {
+      units.back().releaseAfter = kStopReleaseSeconds;
+    }
   }
   // Letters of other languages that Czech dictionaries hold in names and loan words, read as
   // the nearest Czech sound. The rules treat them as letters they do not list, which gives a
@@ -128,7 +136,57 @@ std::vector<InventoryUnit> makeInventory() {
   return units;
 }
 
+// The vowels a consonant is recorded between, when it stands alone or begins a pair: of a, e,
+// o, u before it and a, e, i, o, u after it, those that leave its first and last 12 ms
+// nearest the level of its middle, averaged over both Czech voices of Festival (the figures
+// are docs/voice.md's). k and ť start with their closure and end with their burst, where
+// the level says nothing: they keep "a". f sits between "u" and "o", which put it 19.5 and
+// 19.1 dB under its louder neighbour, as Festival's running speech has it (median 17 and 18
+// dB) where the carrier best for its edges ("o", "i") put it at 15.2 and 24.1 dB.
+struct ConsonantCarrier {
+  const char* phone;
+  const char* before;
+  const char* after;
+};
+constexpr ConsonantCarrier kConsonantCarriers[] = {
+    {"b", "u", "a"},  {"c", "o", "a"}, {"ch", "e", "a"}, {"c~", "e", "u"}, {"d", "o", "o"},
+    {"d~", "e", "o"}, {"f", "u", "o"}, {"g", "a", "u"},  {"h", "o", "o"},  {"j", "e", "u"},
+    {"l", "u", "i"},  {"m", "e", "a"}, {"n", "e", "i"},  {"n~", "a", "a"}, {"r", "o", "a"},
+    {"r~", "o", "e"}, {"s", "o", "e"}, {"s~", "u", "u"}, {"v", "o", "u"},  {"z", "a", "u"},
+    {"z~", "o", "i"},
+};
+
+const ConsonantCarrier* consonantCarrier(const std::string& phone) {
+  for (const ConsonantCarrier& c : kConsonantCarriers) {
+    if (phone == c.phone) return &c;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+Carrier CarrierOf(const InventoryUnit& unit) {
+  if (unit.phones.empty()) return {};
+  // Festival's Czech voices have no diphone from a vowel into "i" or back (they would read a
+  // "j" between them): "i" sits between two "m"s instead, which of the sonorants measured
+  // (j l m n v) keeps its edges nearest its middle level, within 1.5 dB in both voices.
+  auto neighbourOf = [](const std::string& vowel) { return vowel == "i" ? "m" : vowel; };
+  const bool endsInVowel =
+      unit.kind == UnitKind::Vowel || unit.kind == UnitKind::Pair || unit.kind == UnitKind::Stop;
+  Carrier c{{"a", kCarrierSeconds}, {"a", kCarrierSeconds}};
+  const ConsonantCarrier* consonant = consonantCarrier(unit.phones.front().name);
+  if (unit.kind == UnitKind::Vowel) {
+    c.before.name = neighbourOf(unit.phones.front().name);
+  } else if (consonant) {
+    c.before.name = consonant->before;
+    if (unit.phones.size() == 1) c.after.name = consonant->after;
+  }
+  if (endsInVowel) c.after.name = neighbourOf(unit.phones.back().name);
+  // p and t get a closure of their own length before their release (the builder finds the
+  // release by the silence before it): they follow a pause.
+  if (unit.kind == UnitKind::Stop) c.before = {};
+  return c;
+}
 
 const std::vector<InventoryUnit>& Inventory() {
   static const std::vector<InventoryUnit> units = makeInventory();

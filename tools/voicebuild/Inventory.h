@@ -35,7 +35,25 @@ struct InventoryUnit {
   // When 0 or more: the unit ends this many seconds after the phone at vowelPhone begins (a
   // stop recorded before a vowel keeps its burst and nothing of the vowel).
   double keepAfter = -1;
+  // Seconds kept past the unit's last phone, into the carrier after it: the release of a
+  // voiced or voiceless stop alone (b d ď g k ť), which Festival places at the boundary.
+  double releaseAfter = 0;
 };
+
+// The phones a unit is recorded between, so that it is cut out of running speech: it starts
+// as it sounds after a neighbour and ends as it sounds before one, with no onset from or
+// release into silence. Vowels alone sit between two more of the same vowel (a steady vowel
+// at both ends, so that "o" + "u" joins at full level: the edges stay within 3 dB of the
+// middle); pairs follow an "a" and end in a second phone of their own vowel; consonants alone
+// sit between two "a"s, which keeps a voiced consonant voiced throughout, as between vowels.
+struct Carrier {
+  Phone before, after;  // a phone with no name: a pause there
+};
+Carrier CarrierOf(const InventoryUnit& unit);
+// Length of each carrier phone, seconds: long enough for the diphone into the unit to settle.
+// Festival's dita writes a full-scale noise burst into "a f a" with an "a" of 0.12 s, and
+// machac crashes on "a ď a" with one of 0.2 s; 0.15 s records every unit of both cleanly.
+inline constexpr double kCarrierSeconds = 0.15;
 
 // Recorded length of a vowel, alone or in a pair. The rules keep 0.3 of it for a short vowel
 // and 0.5 for a long one (less towards the end of a long word), so this sets the speaking rate.

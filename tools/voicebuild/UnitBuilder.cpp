@@ -7,12 +7,18 @@
 #include <sstream>
 
 #include "platform/text/Text.h"
+#include "tools/voicebuild/Loudness.h"
 
 namespace mluvix::voice {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979;
+
+// How far a labelled split may move into a weak vowel onset, seconds. The part before the
+// split is played at its recorded length, which lengthens the syllable: with the moves the
+// demo sentence lasts 2.61 s in Male against Festival's 2.69 s (2.33 s without them).
+constexpr double kMaxSplitDelay = 0.090;
 
 double rmsOf(const std::vector<double>& x, std::size_t from, std::size_t to) {
   to = std::min(to, x.size());
@@ -147,7 +153,8 @@ void WriteLabels(const std::filesystem::path& path, const Labels& l) {
 }
 
 AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind kind,
-                         bool voicedOnset, const EpochOptions& opt) {
+                         bool voicedOnset, const EpochOptions& opt,
+                         const std::vector<double>& knownMarks) {
   AnalysedUnit u;
   u.name = labels.name;
   u.kind = kind;
@@ -165,6 +172,16 @@ AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind ki
   end = std::clamp(end, begin, static_cast<int>(x.size()));
   u.samples.assign(x.begin() + begin, x.begin() + end);
   const int n = static_cast<int>(u.samples.size());
+  if (kind == UnitKind::Unmarked || kind == UnitKind::Voiced || kind == UnitKind::Stop) {
+    // The neighbours' steady parts: from 80 to 20 ms before the unit and 20 to 80 ms after.
+    // Only a neighbour louder than the consonant is a vowel; a pause is not.
+    const int near = toSample(0.020, rate), far = toSample(0.080, rate);
+    const double own = rmsOf(u.samples, 0, u.samples.size());
+    const double before = begin >= far ? rmsOf(x, begin - far, begin - near) : 0;
+    const double after = rmsOf(x, end + near, end + far);
+    const double louder = std::max(before, after);
+    if (labels.begin && labels.end && louder > own) u.neighbourRms = louder;
+  }
 
   if (kind == UnitKind::Unmarked) return u;
 
@@ -190,11 +207,29 @@ AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind ki
     return u;
   }
 
-  // Epochs are found on the whole recording, so that the filter has settled at the unit's edges.
-  u.period = estimatePeriod(x, rate, opt);
   std::vector<int> epochs;
-  for (int e : detectEpochs(x, rate, opt)) {
-    if (e > begin && e < end - 1) epochs.push_back(e - begin);
+  if (!knownMarks.empty()) {
+    // The synthesiser's own marks, moved to this rate; the period is their median spacing.
+    std::vector<int> all;
+    for (double t : knownMarks) all.push_back(toSample(t, rate));
+    std::vector<int> gaps;
+    for (std::size_t k = 1; k < all.size(); ++k) {
+      if (all[k] > all[k - 1]) gaps.push_back(all[k] - all[k - 1]);
+    }
+    if (!gaps.empty()) {
+      std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
+      u.period = gaps[gaps.size() / 2];
+    }
+    for (int e : all) {
+      if (e > begin && e < end - 1) epochs.push_back(e - begin);
+    }
+  } else {
+    // Epochs are found on the whole recording, so that the filter has settled at the unit's
+    // edges.
+    u.period = estimatePeriod(x, rate, opt);
+    for (int e : detectEpochs(x, rate, opt)) {
+      if (e > begin && e < end - 1) epochs.push_back(e - begin);
+    }
   }
   if (u.period <= 0 || epochs.empty()) {
     if (kind != UnitKind::Voiced) u.notes.push_back("no voicing found");
@@ -205,6 +240,25 @@ AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind ki
   if (kind == UnitKind::Pair) {
     if (labels.split) {
       splitAt = toSample(*labels.split, rate) - begin;
+      // After a stop or a voiceless consonant Festival's vowel starts weak (aspiration, the
+      // transition out of the release: up to 60 ms at 10 to 20 dB below the vowel), and the
+      // renderer plays a shortened vowel from its split mark on. The split therefore moves
+      // to the first period within 4.4 dB (0.6) of the steady vowel's level, by at most
+      // kMaxSplitDelay; what lies before it is kept as recorded, with the consonant.
+      const int edge = toSample(0.030, rate);
+      const double steady = rmsOf(u.samples, static_cast<std::size_t>(std::max(0, splitAt) + edge),
+                                  static_cast<std::size_t>(std::max(0, n - edge)));
+      const int half = static_cast<int>(u.period / 2);
+      const int latest = splitAt + toSample(kMaxSplitDelay, rate);
+      for (int e : epochs) {
+        if (e < splitAt - u.period * 0.25) continue;
+        if (e > latest) break;
+        if (rmsOf(u.samples, static_cast<std::size_t>(std::max(0, e - half)),
+                  static_cast<std::size_t>(e + half)) >= steady * 0.6) {
+          splitAt = std::max(splitAt, e);
+          break;
+        }
+      }
     } else {
       // The vowel starts where the level first reaches half the level of the unit's second
       // half, at a voiced epoch.
@@ -236,9 +290,14 @@ AnalysedUnit AnalyseUnit(const Recording& rec, const Labels& labels, UnitKind ki
   }
   const int vowelFrom = kind == UnitKind::Pair && u.split >= 0 ? u.marks[u.split] : 0;
   if (kind == UnitKind::Pair || kind == UnitKind::Vowel) {
-    // The steady middle of the vowel: its first and last 30 ms are transitions.
+    // The part of the vowel a short vowel keeps: the renderer plays a vowel from its split
+    // mark on, shortened to 0.3 of its length (0.5 when long). Festival's vowels rise over
+    // their first 100 ms after some consonants (by up to 8 dB for i), so the steady middle
+    // would level them louder than they are heard.
+    const int kept = static_cast<int>(0.3 * (n - vowelFrom));
+    u.vowelRms = rmsOf(u.samples, vowelFrom, vowelFrom + kept);
     const int edge = toSample(0.030, rate);
-    u.vowelRms = rmsOf(u.samples, vowelFrom + edge, n - edge);
+    u.steadyRms = rmsOf(u.samples, vowelFrom + edge, n - edge);
   }
   if (u.marks.size() < 4) {
     if (kind != UnitKind::Voiced) u.notes.push_back("fewer than four marks; stored without marks");
@@ -256,23 +315,43 @@ void MarkEvenly(AnalysedUnit& unit, double period) {
 
 std::vector<double> LevelUnits(std::vector<AnalysedUnit>& units, double targetRms) {
   std::vector<double> gains(units.size(), 0.0);
-  std::vector<double> vowelGains;
+  std::vector<double> vowelGains, steadyToKept;
   for (std::size_t k = 0; k < units.size(); ++k) {
     if (units[k].vowelRms > 0) {
       gains[k] = targetRms / units[k].vowelRms;
       vowelGains.push_back(gains[k]);
+      if (units[k].steadyRms > 0) steadyToKept.push_back(units[k].steadyRms / units[k].vowelRms);
     }
   }
-  double median = 1;
-  if (!vowelGains.empty()) {
-    std::sort(vowelGains.begin(), vowelGains.end());
-    median = vowelGains[vowelGains.size() / 2];
-  }
+  auto median = [](std::vector<double> v) {
+    if (v.empty()) return 1.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double medianGain = median(vowelGains);
+  // A neighbour's level is of its steady middle; vowels are levelled by the part heard of
+  // them, which rises towards the middle: the typical ratio of the two carries it over.
+  const double steadyPerKept = median(steadyToKept);
   for (std::size_t k = 0; k < units.size(); ++k) {
-    if (gains[k] == 0) gains[k] = median;
+    if (gains[k] == 0) {
+      gains[k] = units[k].neighbourRms > 0 ? targetRms * steadyPerKept / units[k].neighbourRms
+                                           : medianGain;
+    }
     for (double& s : units[k].samples) s *= gains[k];
   }
   return gains;
+}
+
+double LevelVoice(std::vector<AnalysedUnit>& units, double targetDb) {
+  std::vector<double> all;
+  for (const AnalysedUnit& u : units) all.insert(all.end(), u.samples.begin(), u.samples.end());
+  const double level = ActiveSpeechLevel(all, kVoiceRate);
+  if (level <= -200) return 1;
+  const double gain = std::pow(10.0, (targetDb - level) / 20);
+  for (AnalysedUnit& u : units) {
+    for (double& s : u.samples) s *= gain;
+  }
+  return gain;
 }
 
 BuiltUnit FinishUnit(const AnalysedUnit& unit) {

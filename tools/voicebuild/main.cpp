@@ -1,7 +1,8 @@
 // mluvix-voice: builds a voice (N.idx + N.vce) from a folder of recordings, lists a voice, and
 // makes recordings of every unit with an installed Czech voice of Festival.
 //
-//   mluvix-voice build DIR -o OUT/N [--level DB] [--pitch-deg N] [--jobs N] [--quiet] [--strict]
+//   mluvix-voice build DIR -o OUT/N [--level DB] [--source-balance] [--pitch-deg N]
+//                      [--jobs N] [--quiet] [--strict]
 //   mluvix-voice info N [--units]
 //   mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--jobs N] [--batch N] [--tries N]
 //                                [--only U,U] DIR
@@ -28,7 +29,8 @@ using namespace mluvix::voice;
 
 int usage() {
   std::cerr << "usage:\n"
-               "  mluvix-voice build DIR -o OUT/N [--level DB] [--pitch-deg N] [--jobs N] "
+               "  mluvix-voice build DIR -o OUT/N [--level DB] [--source-balance] [--pitch-deg "
+               "N] [--jobs N] "
                "[--quiet] [--strict]\n"
                "  mluvix-voice info N [--units]\n"
                "  mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--jobs N] "
@@ -61,6 +63,8 @@ int build(const Args& a) {
     } else if (a[k] == "--level") {
       if (!takeValue(a, k, v)) return usage();
       opt.levelDb = std::atof(v.c_str());
+    } else if (a[k] == "--source-balance") {
+      opt.levelEachVowel = false;
     } else if (a[k] == "--pitch-deg") {
       if (!takeValue(a, k, v)) return usage();
       opt.pitchDeg = std::atoi(v.c_str());

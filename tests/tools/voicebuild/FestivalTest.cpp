@@ -15,8 +15,11 @@
 #include <sstream>
 
 #include "platform/text/Text.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/tools/voicebuild/SyntheticVoice.h"
 #include "tools/voicebuild/Audio.h"
+#include "tools/voicebuild/Build.h"
+#include "tools/voicebuild/UnitBuilder.h"
 
 namespace mluvix::voice {
 namespace {
@@ -343,6 +346,87 @@ TEST(NoiseBurst, RealFestivalRecordings) {
     }
   }
   fs::remove_all(dir);
+}
+
+// Units recorded by Festival between their carrier phones: cut where Festival's segments say,
+// at full level at both ends (a vowel with no onset and no release), a voiced stop alone
+// voiced throughout and ending in its release; the built voice keeps Festival's marks.
+TEST(RecordFestival, UnitsCutOutOfRunningSpeech) {
+  if (std::system("command -v festival >/dev/null 2>&1") != 0) GTEST_SKIP() << "no festival";
+  const fs::path dir = mluvix::testing::makeScratchFolder("mluvix-carrier");
+  auto frameDb = [](const Recording& r, double from, double seconds) {
+    const auto a = static_cast<std::size_t>(from * r.rate);
+    const auto b = std::min(r.samples.size(), static_cast<std::size_t>((from + seconds) * r.rate));
+    double e = 0;
+    for (std::size_t k = a; k < b; ++k) e += r.samples[k] * r.samples[k];
+    return 10 * std::log10(e / static_cast<double>(std::max<std::size_t>(1, b - a)) + 1e-12);
+  };
+  for (const auto& [voice, f0] : {std::pair{"czech_dita", 200.0}, {"czech_machac", 100.0}}) {
+    SCOPED_TRACE(voice);
+    const fs::path rec = dir / voice;
+    FestivalOptions opt;
+    opt.jobs = 2;
+    ASSERT_EQ(RecordFestival(voice, f0, rec, opt, {u"o", u"u", u"i", u"b", u"p"}), 5u);
+    std::map<std::string, Labels> labels;
+    std::map<std::string, Recording> recordings;
+    for (int k = 0; k < 5; ++k) {
+      const std::string base = "u00" + std::to_string(k);
+      const Labels l = ReadLabels(rec / (base + ".lab"));
+      labels[platform::text::toUtf8(l.name)] = l;
+      recordings[platform::text::toUtf8(l.name)] = readRecording(rec / (base + ".wav"));
+    }
+    for (const char* v : {"o", "u", "i"}) {
+      SCOPED_TRACE(v);
+      const Labels& l = labels[v];
+      ASSERT_TRUE(l.begin && l.end);
+      EXPECT_NEAR(*l.begin, kPauseSeconds + kCarrierSeconds, 1e-4);
+      EXPECT_NEAR(*l.end - *l.begin, kVowelSeconds, 1e-4);
+      const Recording& r = recordings[v];
+      const double middle = frameDb(r, *l.begin + 0.1, 0.1);
+      EXPECT_NEAR(frameDb(r, *l.begin, 0.01), middle, 4);
+      EXPECT_NEAR(frameDb(r, *l.end - 0.01, 0.01), middle, 4);
+    }
+    {
+      const Labels& l = labels["b"];
+      ASSERT_TRUE(l.begin && l.end);
+      const double release = *l.begin + FindInventoryUnit(u"b")->phones[0].seconds;
+      EXPECT_NEAR(*l.end, release + 0.008, 1e-4);
+      const Recording& r = recordings["b"];
+      double loudest = -200, quietest = 0;
+      for (double t = *l.begin; t + 0.005 <= *l.end; t += 0.005) {
+        loudest = std::max(loudest, frameDb(r, t, 0.005));
+        quietest = std::min(quietest, frameDb(r, t, 0.005));
+      }
+      EXPECT_GT(quietest, loudest - 20) << "a near-silent stretch inside b";
+    }
+    EXPECT_NEAR(*labels["p"].begin, kPauseSeconds, 1e-4);  // p and t follow a pause
+
+    std::ostringstream log;
+    BuildOptions build;
+    build.input = rec;
+    build.output = dir / (std::string(voice) + "-voice") / "V";
+    build.progress = false;
+    BuildVoice(build, log);
+    const BuiltVoice built = ReadVoice(build.output);
+    const Labels& l = labels["o"];
+    std::vector<int> festival;
+    const int begin = static_cast<int>(std::lround(*l.begin * 22050));
+    for (int k = 0; k < 5; ++k) {
+      const std::string base = "u00" + std::to_string(k);
+      if (ReadLabels(rec / (base + ".lab")).name != u"o") continue;
+      for (double t : ReadMarkTimes(rec / (base + ".pm"))) {
+        festival.push_back(static_cast<int>(std::lround(t * 22050)) - begin);
+      }
+    }
+    for (const BuiltUnit& u : built.units) {
+      if (u.name != u"o") continue;
+      ASSERT_GE(u.marks.size(), 20u);
+      for (std::int16_t m : u.marks) {
+        EXPECT_NE(std::find(festival.begin(), festival.end(), int{m}), festival.end()) << m;
+      }
+    }
+  }
+  mluvix::testing::removeScratchFolder(dir);
 }
 
 }  // namespace
