@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEMO_WAV := $(abspath $(BUILD))/demo.wav
 DEMO_TEXT := Dobrý den, vítejte ve hře Hádanka.
 
-.PHONY: all setup configure build run test test-sanitizers bench voice screenshots format clean
+.PHONY: all setup configure build run test test-sanitizers test-tsan fuzz soak bench voice screenshots format clean
 
 all: build
 
@@ -38,6 +38,18 @@ test-sanitizers: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The engine and the platform layer with their tests under ThreadSanitizer: only those folders
+# are built (Unix Makefiles build a folder's own targets), the game and the tools are left out.
+TSAN_BUILD ?= build-tsan
+TSAN_DIRS := tests/platform tests/engine
+test-tsan: setup
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMLUVIX_SANITIZE=thread \
+	  -DMLUVIX_WITH_GAME=OFF -G "Unix Makefiles"
+	for d in $(TSAN_DIRS); do $(MAKE) --no-print-directory -C $(TSAN_BUILD)/$$d -j $(JOBS) || exit 1; done
+	for d in $(TSAN_DIRS); do \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
+	    ctest --test-dir $(TSAN_BUILD)/$$d --output-on-failure -j $(JOBS) || exit 1; done
+
 bench: build
 	cmake --build $(BUILD) --target bench
 
@@ -53,4 +65,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -101,7 +101,14 @@ std::uint32_t App::AddRef() {
 
 std::uint32_t App::Release() {
   std::uint32_t left = --refs_;
-  if (left == 0) delete this;
+  if (left == 0) {
+    // The last release shuts the engine down, which only its own thread may do: from another
+    // thread the destruction is handed over to the engine's thread.
+    if (host_.onEngineThread())
+      delete this;
+    else
+      host_.onEngineThreadLater([this] { delete this; });
+  }
   return left;
 }
 
@@ -134,6 +141,8 @@ void App::trace(std::string_view name, std::initializer_list<Variant> args, cons
 
 Status App::run(std::string_view name, std::initializer_list<Variant> args,
                 const std::function<Status(Engine&, Variant&)>& body) {
+  // From another thread nothing is touched, not even the trace: the engine has no locks.
+  if (!host_.onEngineThread()) return au::wrongThread();
   Variant result;
   Status status;
   try {
@@ -264,6 +273,7 @@ Status App::GetIDsOfNames(std::u16string_view name, au::DispId& id) {
 }
 
 Status App::Invoke(au::DispId id, std::span<const Variant> args, Variant& result) {
+  if (!host_.onEngineThread()) return au::wrongThread();
   try {
     result = std::monostate{};
     const AppMethod* m = FindAppMethod(id);
@@ -323,6 +333,7 @@ Status App::Invoke(au::DispId id, std::span<const Variant> args, Variant& result
 // --- IEngineTools --------------------------------------------------------------------------
 
 void App::SetStageObserver(std::function<void(const StageReport&)> observer) {
+  if (!host_.onEngineThread()) return;
   Engine& engine = host_.engine();
   if (!observer) {
     engine.stageObserver = nullptr;
@@ -417,6 +428,7 @@ Status App::SetAudioDevice(const std::string& name, bool fast) {
 Status App::RunPass() {
   Status status;
   // Not traced: tools call it every few milliseconds; the pass traces its own stages.
+  if (!host_.onEngineThread()) return au::wrongThread();
   try {
     if (!host_.running()) return shutDown();
     EngineTick(host_.engine());
@@ -433,6 +445,8 @@ Status App::RunPass() {
 }
 
 bool App::IsIdle() {
+  // Another thread has nothing to wait for: its calls are refused.
+  if (!host_.onEngineThread()) return true;
   try {
     return !host_.running() || EngineIsIdle(host_.engine());
   } catch (...) {
@@ -441,6 +455,7 @@ bool App::IsIdle() {
 }
 
 std::string App::LastDeviceError() {
+  if (!host_.onEngineThread()) return {};
   try {
     return host_.running() ? DeviceErrorText(host_.engine()) : std::string();
   } catch (...) {

@@ -1,11 +1,14 @@
-// Thread message dispatch over GLib. Every source here is attached to the main context that was
-// the thread default when its owner was created, so it is dispatched only by that thread's loop.
+// Thread message dispatch over GLib. Every source here is attached to the context of the thread
+// that created its owner (threadContext), so it is dispatched only by that thread's loop.
 #include "platform/loop/Loop.h"
 
 #include <glib.h>
 
+#include <unistd.h>
+
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace platform::loop {
@@ -15,6 +18,28 @@ namespace {
 // Priority of timers and posted messages: the same band, so that neither starves the other and
 // both run before idle work (Qt's own posted events use G_PRIORITY_DEFAULT too).
 constexpr gint kPriority = G_PRIORITY_DEFAULT;
+
+bool isProcessMainThread() {
+  return ::gettid() == ::getpid();
+}
+
+// A worker thread's own context, pushed as its thread default until the thread ends.
+struct OwnContext {
+  GMainContext* context = g_main_context_new();
+  OwnContext() { g_main_context_push_thread_default(context); }
+  ~OwnContext() {
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  }
+};
+
+// The calling thread's context, with a reference the caller releases.
+GMainContext* refThreadContext() {
+  if (GMainContext* pushed = g_main_context_get_thread_default()) return g_main_context_ref(pushed);
+  if (isProcessMainThread()) return g_main_context_ref(g_main_context_default());
+  thread_local OwnContext own;
+  return g_main_context_ref(own.context);
+}
 
 }  // namespace
 
@@ -49,7 +74,7 @@ void deleteTimerCallback(gpointer data) {
 
 ThreadTimer::ThreadTimer(std::chrono::milliseconds period, std::function<void()> callback)
     : state_(std::make_unique<State>()) {
-  state_->context = g_main_context_ref_thread_default();
+  state_->context = refThreadContext();
   auto shared = new std::shared_ptr<TimerCallback>(
       std::make_shared<TimerCallback>(TimerCallback{std::move(callback)}));
   const auto ms = period.count() < 1 ? 1u : static_cast<guint>(period.count());
@@ -146,7 +171,7 @@ void MessagePoster::post(std::uint32_t message, std::uintptr_t wParam, std::intp
 }
 
 MessageTarget::MessageTarget() : state_(std::make_shared<TargetState>()) {
-  state_->context = g_main_context_ref_thread_default();
+  state_->context = refThreadContext();
   state_->owner = this;
 }
 
@@ -186,10 +211,49 @@ std::intptr_t MessageTarget::send(std::uint32_t message, std::uintptr_t wParam,
 }
 
 // ---------------------------------------------------------------------------------------------
+// OwnerThread
+
+struct OwnerThread::State {
+  std::thread::id id = std::this_thread::get_id();
+  GMainContext* context = refThreadContext();
+};
+
+OwnerThread::OwnerThread() : state_(std::make_unique<State>()) {}
+
+OwnerThread::~OwnerThread() {
+  g_main_context_unref(state_->context);
+}
+
+bool OwnerThread::isCurrent() const {
+  return std::this_thread::get_id() == state_->id;
+}
+
+void OwnerThread::invoke(std::function<void()> task) const {
+  if (isCurrent()) {
+    task();
+    return;
+  }
+  // An idle source of its own rather than g_main_context_invoke_full, which runs the task on
+  // the calling thread when the owner's context is the global default and nobody holds it.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, kPriority);
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  g_source_attach(source, state_->context);
+  g_source_unref(source);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Dispatch
 
 bool dispatchPending() {
-  GMainContext* context = g_main_context_ref_thread_default();
+  GMainContext* context = refThreadContext();
   bool any = false;
   while (g_main_context_iteration(context, FALSE)) any = true;
   g_main_context_unref(context);
@@ -202,7 +266,7 @@ void runFor(std::chrono::milliseconds duration, const std::function<bool()>& unt
     dispatchPending();
     return;
   }
-  GMainContext* context = g_main_context_ref_thread_default();
+  GMainContext* context = refThreadContext();
   // A one-shot timeout wakes the blocking iteration at the deadline; between events the thread
   // sleeps in poll.
   bool expired = false;
