@@ -47,7 +47,8 @@ test-tsan: setup
 	  -DMLUVIX_WITH_GAME=OFF -G "Unix Makefiles"
 	for d in $(TSAN_DIRS); do $(MAKE) --no-print-directory -C $(TSAN_BUILD)/$$d -j $(JOBS) || exit 1; done
 	for d in $(TSAN_DIRS); do \
-	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
+	    suppressions=$(abspath tests/support/tsan.supp) $(TSAN_OPTIONS)" \
 	    ctest --test-dir $(TSAN_BUILD)/$$d --output-on-failure -j $(JOBS) || exit 1; done
 
 bench: build

@@ -431,7 +431,11 @@ Status App::RunPass() {
   if (!host_.onEngineThread()) return au::wrongThread();
   try {
     if (!host_.running()) return shutDown();
-    EngineTick(host_.engine());
+    Engine& engine = host_.engine();
+    if (engine.GlobalVoice)
+      engine.GlobalVoice->Tick();
+    else
+      EngineTick(engine);
     platform::loop::dispatchPending();
   } catch (const std::bad_alloc&) {
     status = Status::error(au::kErrorOutOfMemory, "Out of memory");

@@ -3,11 +3,14 @@
 #include <glib.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
 #include "engine/queue/LipsVoice.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/loop/Loop.h"
 #include "tests/engine/api/AppFixture.h"
 
@@ -144,6 +147,58 @@ TEST_F(AppTest, AnEngineOnAWorkerThreadTicksOnlyThere) {
   worker.join();
   EXPECT_GE(cuts, 4u) << "the worker's tick did not cut the words";
   EXPECT_FALSE(host_->running());
+}
+
+// A host whose thread does not dispatch (a Qt program with QT_NO_GLIB=1, say): the speech it
+// queued would never be heard, so the engine says so once, on standard error, in the trace and
+// through the message hook, about a second after the speech was queued.
+TEST_F(AppTest, SpeechQueuedWithoutATickWithinASecondIsReportedOnce) {
+  au::Ref<App> app = makeApp();
+  const std::filesystem::path traceFile = folder_ / "trace.txt";
+  engine().trace.open(traceFile.string());
+  std::atomic<int> boxes{0};
+  std::string boxText;
+  auto previous = platform::dialog::setHandler(
+      [&](const std::string&, const std::string& text, platform::dialog::Icon) {
+        boxText = text;
+        ++boxes;
+      });
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(app->SayIt(u"dobrý den").ok());
+  std::this_thread::sleep_for(1300ms);  // the thread neither dispatches nor calls
+  ASSERT_TRUE(app->SayIt(u"ještě jednou").ok());
+  std::this_thread::sleep_for(1300ms);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  platform::dialog::setHandler(std::move(previous));
+  engine().trace.close();
+
+  EXPECT_EQ(boxes, 1);
+  EXPECT_NE(boxText.find("Speech cannot run"), std::string::npos) << boxText;
+  std::size_t lines = 0;
+  for (std::size_t at = errors.find("Speech cannot run"); at != std::string::npos;
+       at = errors.find("Speech cannot run", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << errors;
+  std::ifstream in(traceFile);
+  const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(trace.find("\twatchdog\tSpeech cannot run"), std::string::npos) << trace;
+}
+
+TEST_F(AppTest, AThreadThatDispatchesIsNeverReportedAsStalled) {
+  au::Ref<App> app = makeApp();
+  std::atomic<int> boxes{0};
+  auto previous = platform::dialog::setHandler(
+      [&](const std::string&, const std::string&, platform::dialog::Icon) { ++boxes; });
+  ASSERT_TRUE(app->SayIt(u"dobrý den, jak se máš").ok());
+  platform::loop::runFor(1300ms);
+  // A tool that drives the engine by explicit passes feeds the watchdog too.
+  ASSERT_TRUE(app->SayIt(u"jedna dva").ok());
+  for (int k = 0; k < 26; ++k) {
+    ASSERT_TRUE(app->RunPass().ok());
+    std::this_thread::sleep_for(50ms);
+  }
+  platform::dialog::setHandler(std::move(previous));
+  EXPECT_EQ(boxes, 0);
 }
 
 }  // namespace
