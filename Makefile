@@ -51,6 +51,16 @@ test-tsan: setup
 	    suppressions=$(abspath tests/support/tsan.supp) $(TSAN_OPTIONS)" \
 	    ctest --test-dir $(TSAN_BUILD)/$$d --output-on-failure -j $(JOBS) || exit 1; done
 
+# Every parser under libFuzzer for FUZZ_SECONDS each, all at the same time, in a clang build
+# folder of its own where the engine and platform code carry coverage, ASan and UBSan.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DMLUVIX_SANITIZE=address,undefined,fuzzer-no-link
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: build
 	cmake --build $(BUILD) --target bench
 
@@ -66,4 +76,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
