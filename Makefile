@@ -61,6 +61,14 @@ fuzz: setup
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# One engine under random calls for SOAK_SECONDS (not in CI): prints calls, returns to idle,
+# stuck phases, memory and threads. Speech goes to the silent device at real-time pace.
+SOAK_SECONDS ?= 600
+soak: build
+	mkdir -p $(BUILD)/soak-home
+	env MLUVIX_AUDIO_DEVICE=null MLUVIX_TRACE= XDG_CONFIG_HOME=$(abspath $(BUILD))/soak-home \
+	  $(BUILD)/bin/mluvix_soak $(SOAK_SECONDS)
+
 bench: build
 	cmake --build $(BUILD) --target bench
 

@@ -91,6 +91,9 @@ bool load(const std::filesystem::path& file, Ini& ini) {
   const auto bytes = readBytes(file);
   if (!bytes) return false;
   std::u16string content = text::decodeUserFile(*bytes);
+  // SimpleIni stops at a NUL character, which would hide every line after it from the reader
+  // while writes still go there: a NUL is dropped, so that what is written reads back.
+  std::erase(content, u'\0');
   neutraliseOpenSections(content);
   const std::string utf8 = text::toUtf8(content);
   ini.SetUnicode(true);

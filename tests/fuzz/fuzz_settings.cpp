@@ -74,8 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::u16string value = platform::text::decodeUserFile(
       std::string_view(reinterpret_cast<const char*>(data), size < 64 ? size : 64));
-  if (value.find_first_of(u"\r\n\"") == std::u16string::npos && !value.empty() &&
-      value.front() > u' ' && value.back() > u' ') {
+  // A value as a caller hands one in: one line of printable text (a NUL would end it).
+  bool printable = !value.empty() && value.front() > u' ' && value.back() > u' ';
+  for (char16_t c : value) printable = printable && c >= u' ' && c != u'"';
+  if (printable) {
     if (!platform::profile::writeString(file, u"FuzzOwn", u"Key", value)) return 0;
     const auto back = platform::profile::readString(file, u"fuzzown", u"KEY");
     if (!back || *back != value.substr(0, 1023)) __builtin_trap();

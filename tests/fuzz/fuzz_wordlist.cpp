@@ -1,5 +1,5 @@
 // The game's word-list reader: the input is the file. It must not fault, and it keeps to its
-// limits: at most 501 entries, each word in upper case.
+// limits: at most 501 entries, and no line break inside a question or a word.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const hadanka::WordListContents list = hadanka::ReadWordList(bytes);
   if (list.entries.size() > static_cast<std::size_t>(hadanka::kMaxListEntries)) __builtin_trap();
   for (const hadanka::WordListEntry& e : list.entries)
-    if (e.word != e.word.toUpper()) __builtin_trap();
+    if (e.question.contains(u'\n') || e.question.contains(u'\r') || e.word.contains(u'\n') ||
+        e.word.contains(u'\r'))
+      __builtin_trap();
   if (list.timeSetting) (void)hadanka::SettingSeconds(*list.timeSetting);
   (void)hadanka::SettingSeconds(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(size)));
   return 0;
