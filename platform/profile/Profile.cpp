@@ -344,6 +344,8 @@ bool writeString(const std::filesystem::path& file, std::u16string_view section,
                                    [](char b) { return static_cast<unsigned char>(b) < 0x80; });
     if (!ascii) encoding = Encoding::Cp1250;
   }
+  // The file is edited as the reader sees it: without NUL characters.
+  std::erase(content, u'\0');
 
   // New lines use the line break the file already uses; a new file (or one without a line
   // break) uses CR LF, as initialisation files always have, so that the file reads the same
