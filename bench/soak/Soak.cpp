@@ -1,7 +1,8 @@
 // The soak: creates the engine by its ProgID like any client and, for the given number of
 // seconds, makes random calls on it (speech of random length, stops, queries, settings in and
 // out of range) while dispatching like a GUI thread. Every few seconds it stops calling and
-// waits for the engine to return to idle; a wait of more than 30 s is a stuck phase. At the
+// waits for the engine to return to idle; a wait of more than two minutes is a stuck phase (the
+// longest text here, its numbers read out at the slowest tempo, speaks for about 45 s). At the
 // end it prints the calls, the returns to idle, the stuck phases, the resident memory at the
 // start and the end and the threads.
 //
@@ -25,7 +26,7 @@ namespace au = platform::automation;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto kStuckAfter = 30s;
+constexpr auto kStuckAfter = 120s;
 
 // A field of /proc/self/status in its own unit (kB for VmRSS).
 long statusField(const std::string& name) {
