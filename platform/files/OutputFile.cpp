@@ -116,6 +116,16 @@ OutputFile OutputFile::create(const std::string& path) {
     f.fd_ = ::open(f.tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (f.fd_ < 0 && errno != EEXIST) break;
   }
+  if (f.fd_ < 0 && exists && (errno == EACCES || errno == EPERM)) {
+    // A file the user may write in a folder they may not: nothing can be put beside it, so it
+    // is written in place (the one case where a failed write can leave it half written).
+    f.tempPath_.clear();
+    f.fd_ = ::open(f.path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (f.fd_ >= 0) {
+      f.seekable_ = true;
+      return f;
+    }
+  }
   if (f.fd_ < 0) {
     f.error_ = why(path);
     f.tempPath_.clear();

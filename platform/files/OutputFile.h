@@ -4,6 +4,7 @@
 //    the path when complete; a reader never sees half a file, and a failed write leaves the old
 //    file as it was. A symbolic link is followed: its target is replaced, the link stays.
 //  - an existing device, fifo or socket (/dev/null, a pipe to a player): written into as it is.
+//    A writable file in a folder the user may not write is written in place instead.
 //  - a folder: refused with a clear error.
 // Nothing a user owns is ever removed; only the writer's own temporary file is, on failure.
 #pragma once
@@ -31,7 +32,8 @@ class OutputFile {
 
   bool open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // Whether the bytes go straight into an existing non-regular file (no rename at the end).
+  // Whether the bytes go straight into the existing file (no rename at the end): a device or
+  // fifo, or a writable file in a folder the user may not write.
   bool inPlace() const { return tempPath_.empty(); }
   // Whether writes at an offset work (false for a fifo or a terminal).
   bool seekable() const { return seekable_; }

@@ -134,12 +134,18 @@ TEST_F(OutputFileTest, ExtendAddsToTheFileInPlace) {
   EXPECT_EQ(readAll(p), "first second");
 }
 
-TEST_F(OutputFileTest, UnwritableFolderGivesAClearError) {
+// A folder the user may not write: a new file cannot be made there (a clear error), a file they
+// may write is written in place.
+TEST_F(OutputFileTest, UnwritableFolderRefusesNewFilesAndWritesExistingOnesInPlace) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  const fs::path existing = dir_ / "old.wav";
+  std::ofstream(existing) << "old";
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   std::string error;
   EXPECT_FALSE(writeWholeFile((dir_ / "a.wav").string(), "x", &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+  EXPECT_TRUE(writeWholeFile(existing.string(), "new", &error)) << error;
+  EXPECT_EQ(readAll(existing), "new");
 }
 
 }  // namespace
