@@ -40,6 +40,8 @@ test-sanitizers: setup
 
 # The engine and the platform layer with their tests under ThreadSanitizer: only those folders
 # are built (Unix Makefiles build a folder's own targets), the game and the tools are left out.
+# Address randomisation is off for the tests (setarch -R): the sanitizer's fixed memory layout
+# does not survive the wide randomisation of newer kernels.
 TSAN_BUILD ?= build-tsan
 TSAN_DIRS := tests/platform tests/engine
 test-tsan: setup
@@ -49,7 +51,7 @@ test-tsan: setup
 	for d in $(TSAN_DIRS); do \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
 	    suppressions=$(abspath tests/support/tsan.supp) $(TSAN_OPTIONS)" \
-	    ctest --test-dir $(TSAN_BUILD)/$$d --output-on-failure -j $(JOBS) || exit 1; done
+	    setarch -R ctest --test-dir $(TSAN_BUILD)/$$d --output-on-failure -j $(JOBS) || exit 1; done
 
 # Every parser under libFuzzer for FUZZ_SECONDS each, all at the same time, in a clang build
 # folder of its own where the engine and platform code carry coverage, ASan and UBSan.
