@@ -59,10 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       first.voice.find_first_of(u"\r\n\"") == std::u16string::npos &&
       (first.voice.empty() || (first.voice.front() > u' ' && first.voice.back() > u' '));
   if (!plainVoice) expected.voice = second.voice;
-  // INT32_MIN has no absolute value in 32 bits; its text is the only exception.
-  if (first.size != INT32_MIN && first.fc != INT32_MIN && first.bc != INT32_MIN &&
-      first.active != INT32_MIN && !(second == expected))
-    __builtin_trap();
+  // INT32_MIN (what any number below it reads as) has no absolute value in 32 bits: it is
+  // written as 2147483648, which reads back as 2147483647. That value is the one exception.
+  if (first.size == INT32_MIN || first.fc == INT32_MIN || first.bc == INT32_MIN ||
+      first.active == INT32_MIN)
+    return 0;
+  if (!(second == expected)) __builtin_trap();
   const std::string once = contents(file);
   {
     mluvix::cSetting s;
