@@ -6,6 +6,17 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+#define MLUVIX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MLUVIX_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef MLUVIX_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -18,6 +29,21 @@ namespace {
 // Priority of timers and posted messages: the same band, so that neither starves the other and
 // both run before idle work (Qt's own posted events use G_PRIORITY_DEFAULT too).
 constexpr gint kPriority = G_PRIORITY_DEFAULT;
+
+// GLib's own lock orders a source attached on one thread before its dispatch on another, but
+// ThreadSanitizer cannot see that lock (GLib is not built with it). The callback data handed over
+// that way is marked here, so that the sanitizer sees the order too; elsewhere these do nothing.
+void handOver([[maybe_unused]] void* data) {
+#ifdef MLUVIX_THREAD_SANITIZER
+  __tsan_release(data);
+#endif
+}
+
+void takeOver([[maybe_unused]] void* data) {
+#ifdef MLUVIX_THREAD_SANITIZER
+  __tsan_acquire(data);
+#endif
+}
 
 bool isProcessMainThread() {
   return ::gettid() == ::getpid();
@@ -129,6 +155,7 @@ using detail::TargetState;
 // own", so messages of one target are dispatched in posting order however the context orders
 // the sources, and a procedure that runs a nested loop still sees later messages dispatched.
 gboolean deliverOne(gpointer data) {
+  takeOver(data);
   auto state = *static_cast<std::shared_ptr<TargetState>*>(data);
   detail::Message m{};
   {
@@ -158,8 +185,9 @@ void postTo(const std::shared_ptr<TargetState>& state, std::uint32_t message, st
   // g_source_attach is thread-safe and wakes the context up if it is blocked in poll.
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, kPriority);
-  g_source_set_callback(source, deliverOne, new std::shared_ptr<TargetState>(state),
-                        deleteStateRef);
+  auto* data = new std::shared_ptr<TargetState>(state);
+  g_source_set_callback(source, deliverOne, data, deleteStateRef);
+  handOver(data);
   g_source_attach(source, state->context);
   g_source_unref(source);
 }
@@ -237,14 +265,16 @@ void OwnerThread::invoke(std::function<void()> task) const {
   // the calling thread when the owner's context is the global default and nobody holds it.
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, kPriority);
+  auto* data = new std::function<void()>(std::move(task));
   g_source_set_callback(
       source,
       [](gpointer data) -> gboolean {
+        takeOver(data);
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      new std::function<void()>(std::move(task)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      data, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  handOver(data);
   g_source_attach(source, state_->context);
   g_source_unref(source);
 }
