@@ -265,7 +265,7 @@ void OwnerThread::invoke(std::function<void()> task) const {
   // the calling thread when the owner's context is the global default and nobody holds it.
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, kPriority);
-  auto* data = new std::function<void()>(std::move(task));
+  auto* handed = new std::function<void()>(std::move(task));
   g_source_set_callback(
       source,
       [](gpointer data) -> gboolean {
@@ -273,8 +273,8 @@ void OwnerThread::invoke(std::function<void()> task) const {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      data, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  handOver(data);
+      handed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  handOver(handed);
   g_source_attach(source, state_->context);
   g_source_unref(source);
 }
