@@ -1,8 +1,9 @@
 // The soak: creates the engine by its ProgID like any client and, for the given number of
 // seconds, makes random calls on it (speech of random length, stops, queries, settings in and
 // out of range) while dispatching like a GUI thread. Every few seconds it stops calling and
-// waits for the engine to return to idle; a wait of more than two minutes is a stuck phase (the
-// longest text here, its numbers read out at the slowest tempo, speaks for about 45 s). At the
+// waits for the engine to return to idle. Speech queued by several calls may take minutes at the
+// slowest tempo, so a wait is a stuck phase only when the engine makes no progress (no word cut,
+// no change of IsSpeaking) for 30 s without being idle. At the
 // end it prints the calls, the returns to idle, the stuck phases, the resident memory at the
 // start and the end and the threads.
 //
@@ -26,7 +27,7 @@ namespace au = platform::automation;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto kStuckAfter = 120s;
+constexpr auto kStuckAfter = 30s;  // without progress
 
 // A field of /proc/self/status in its own unit (kB for VmRSS).
 long statusField(const std::string& name) {
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::uint32_t cutCount = 0;  // words the queue has cut, as the stage observer reports
+  tools->SetStageObserver([&](const mluvix::StageReport& r) { cutCount = r.cutCount; });
+
   const long rssStart = statusField("VmRSS");
   const long threadsStart = statusField("Threads");
   long threadsMax = threadsStart;
@@ -123,7 +127,19 @@ int main(int argc, char** argv) {
 
     if (Clock::now() >= nextIdleCheck) {
       const auto waitStart = Clock::now();
-      platform::loop::runFor(kStuckAfter, [&] { return tools->IsIdle(); });
+      auto lastProgress = Clock::now();
+      std::uint32_t lastCut = cutCount;
+      bool lastSpeaking = speaking.isTrue();
+      while (!tools->IsIdle() && Clock::now() - lastProgress < kStuckAfter) {
+        platform::loop::runFor(500ms, [&] { return tools->IsIdle(); });
+        au::VariantBool now;
+        app->IsSpeaking(now);
+        if (cutCount != lastCut || now.isTrue() != lastSpeaking) {
+          lastCut = cutCount;
+          lastSpeaking = now.isTrue();
+          lastProgress = Clock::now();
+        }
+      }
       if (tools->IsIdle()) {
         ++idles;
       } else {
@@ -135,6 +151,7 @@ int main(int argc, char** argv) {
       nextIdleCheck = Clock::now() + std::chrono::seconds(pick(2, 8));
     }
   }
+  tools->SetStageObserver({});
   const long rssEnd = statusField("VmRSS");
   const long threadsEnd = statusField("Threads");
   std::printf("soak: %lld s, seed %u\n",
