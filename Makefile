@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEMO_WAV := $(abspath $(BUILD))/demo.wav
 DEMO_TEXT := Dobrý den, vítejte ve hře Hádanka.
 
-.PHONY: all setup configure build run test test-sanitizers bench voice screenshots deb test-package format clean
+.PHONY: all setup configure build run test test-sanitizers test-tsan fuzz soak bench voice screenshots deb test-package format clean
 
 all: build
 
@@ -38,6 +38,39 @@ test-sanitizers: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The engine and the platform layer with their tests under ThreadSanitizer: only those folders
+# are built (Unix Makefiles build a folder's own targets), the game and the tools are left out.
+# Address randomisation is off for the tests (setarch -R): the sanitizer's fixed memory layout
+# does not survive the wide randomisation of newer kernels.
+TSAN_BUILD ?= build-tsan
+TSAN_DIRS := tests/platform tests/engine
+test-tsan: setup
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMLUVIX_SANITIZE=thread \
+	  -DMLUVIX_WITH_GAME=OFF -G "Unix Makefiles"
+	for d in $(TSAN_DIRS); do $(MAKE) --no-print-directory -C $(TSAN_BUILD)/$$d -j $(JOBS) || exit 1; done
+	for d in $(TSAN_DIRS); do \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
+	    suppressions=$(abspath tests/support/tsan.supp) $(TSAN_OPTIONS)" \
+	    setarch -R ctest --test-dir $(TSAN_BUILD)/$$d --output-on-failure -j $(JOBS) || exit 1; done
+
+# Every parser under libFuzzer for FUZZ_SECONDS each, all at the same time, in a clang build
+# folder of its own where the engine and platform code carry coverage, ASan and UBSan.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DMLUVIX_SANITIZE=address,undefined,fuzzer-no-link
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# One engine under random calls for SOAK_SECONDS (not in CI): prints calls, returns to idle,
+# stuck phases, memory and threads. Speech goes to the silent device at real-time pace.
+SOAK_SECONDS ?= 600
+soak: build
+	mkdir -p $(BUILD)/soak-home
+	env MLUVIX_AUDIO_DEVICE=null MLUVIX_TRACE= XDG_CONFIG_HOME=$(abspath $(BUILD))/soak-home \
+	  $(BUILD)/bin/mluvix_soak $(SOAK_SECONDS)
+
 bench: build
 	cmake --build $(BUILD) --target bench
 
@@ -65,4 +98,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -102,7 +102,14 @@ std::uint32_t App::AddRef() {
 
 std::uint32_t App::Release() {
   std::uint32_t left = --refs_;
-  if (left == 0) delete this;
+  if (left == 0) {
+    // The last release shuts the engine down, which only its own thread may do: from another
+    // thread the destruction is handed over to the engine's thread.
+    if (host_.onEngineThread())
+      delete this;
+    else
+      host_.onEngineThreadLater([this] { delete this; });
+  }
   return left;
 }
 
@@ -135,6 +142,8 @@ void App::trace(std::string_view name, std::initializer_list<Variant> args, cons
 
 Status App::run(std::string_view name, std::initializer_list<Variant> args,
                 const std::function<Status(Engine&, Variant&)>& body) {
+  // From another thread nothing is touched, not even the trace: the engine has no locks.
+  if (!host_.onEngineThread()) return au::wrongThread();
   Variant result;
   Status status;
   try {
@@ -265,6 +274,7 @@ Status App::GetIDsOfNames(std::u16string_view name, au::DispId& id) {
 }
 
 Status App::Invoke(au::DispId id, std::span<const Variant> args, Variant& result) {
+  if (!host_.onEngineThread()) return au::wrongThread();
   try {
     result = std::monostate{};
     const AppMethod* m = FindAppMethod(id);
@@ -324,6 +334,7 @@ Status App::Invoke(au::DispId id, std::span<const Variant> args, Variant& result
 // --- IEngineTools --------------------------------------------------------------------------
 
 void App::SetStageObserver(std::function<void(const StageReport&)> observer) {
+  if (!host_.onEngineThread()) return;
   Engine& engine = host_.engine();
   if (!observer) {
     engine.stageObserver = nullptr;
@@ -408,9 +419,14 @@ Status App::SetAudioDevice(const std::string& name, bool fast) {
 Status App::RunPass() {
   Status status;
   // Not traced: tools call it every few milliseconds; the pass traces its own stages.
+  if (!host_.onEngineThread()) return au::wrongThread();
   try {
     if (!host_.running()) return shutDown();
-    EngineTick(host_.engine());
+    Engine& engine = host_.engine();
+    if (engine.GlobalVoice)
+      engine.GlobalVoice->Tick();
+    else
+      EngineTick(engine);
     platform::loop::dispatchPending();
   } catch (const std::bad_alloc&) {
     status = Status::error(au::kErrorOutOfMemory, "Out of memory");
@@ -424,6 +440,8 @@ Status App::RunPass() {
 }
 
 bool App::IsIdle() {
+  // Another thread has nothing to wait for: its calls are refused.
+  if (!host_.onEngineThread()) return true;
   try {
     return !host_.running() || EngineIsIdle(host_.engine());
   } catch (...) {
@@ -432,6 +450,7 @@ bool App::IsIdle() {
 }
 
 std::string App::LastDeviceError() {
+  if (!host_.onEngineThread()) return {};
   try {
     return host_.running() ? DeviceErrorText(host_.engine()) : std::string();
   } catch (...) {

@@ -12,7 +12,20 @@ EngineHost::~EngineHost() {
   if (running()) ShutdownEngine(engine_);
 }
 
+bool EngineHost::onEngineThread() const {
+  return owner_ && owner_->isCurrent();
+}
+
+void EngineHost::onEngineThreadLater(std::function<void()> task) const {
+  if (owner_) owner_->invoke(std::move(task));
+}
+
 au::Status EngineHost::appCreated() {
+  {
+    std::lock_guard lock(ownerMutex_);
+    if (!owner_) owner_ = std::make_unique<platform::loop::OwnerThread>();
+    if (!owner_->isCurrent()) return au::wrongThread();
+  }
   if (startAttempted_) return au::Status::success();
   startAttempted_ = true;
   try {

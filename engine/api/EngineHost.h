@@ -6,9 +6,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 #include "engine/Engine.h"
 #include "platform/automation/Automation.h"
+#include "platform/loop/Loop.h"
 
 namespace mluvix {
 
@@ -24,11 +27,18 @@ class EngineHost {
   const std::filesystem::path& engineFolder() const { return folder_; }
   bool running() const { return engine_.phase == EnginePhase::Running; }
 
-  // Called by the creation of every App: the first call runs the start-up. Fails only when the
-  // start-up itself failed; the engine is then shut down for good.
+  // Called by the creation of every App: the first call runs the start-up and makes the calling
+  // thread the engine's thread. Fails when the start-up itself failed (the engine is then shut
+  // down for good) and, with the wrong-thread status, on any other thread.
   platform::automation::Status appCreated();
   // Called by the destruction of every App: shuts the engine down when it runs.
   void appDestroyed();
+
+  // Whether the calling thread is the engine's: the thread of the first App. Every call that
+  // touches the engine is refused on any other thread (the engine has no locks).
+  bool onEngineThread() const;
+  // Runs task on the engine's thread the next time it dispatches (at once when called there).
+  void onEngineThreadLater(std::function<void()> task) const;
 
   // The host of this library (engine folder: the folder of the library). Created on first use
   // and never destroyed: at process exit a client that still holds an App must not find the
@@ -39,6 +49,10 @@ class EngineHost {
   std::filesystem::path folder_;
   Engine engine_;
   bool startAttempted_ = false;
+  // Set once, under the mutex, by the first App's creation; every later App is created through
+  // the mutex too, so any thread holding an App sees it set.
+  std::mutex ownerMutex_;
+  std::unique_ptr<platform::loop::OwnerThread> owner_;
 };
 
 }  // namespace mluvix

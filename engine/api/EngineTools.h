@@ -27,6 +27,8 @@ struct StageReport {
   std::uint32_t cutCount = 0;  // words cut so far (QueueState::CutCount), empty ones included
 };
 
+// Like _App, every call belongs to the engine's thread: from another one a Status call returns
+// the wrong-thread status, SetStageObserver does nothing, IsIdle says true and LastDeviceError "".
 class IEngineTools : public platform::automation::Unknown {
  public:
   using Status = platform::automation::Status;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/audio/AudioOutput.h"
@@ -10,6 +12,7 @@
 #include "engine/startup/DataFolders.h"
 #include "engine/synth/Renderer.h"
 #include "engine/voice/VoiceDatabase.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/text/Text.h"
 
 namespace mluvix {
@@ -17,6 +20,23 @@ namespace mluvix {
 namespace {
 
 constexpr std::chrono::milliseconds kTickPeriod{50};
+// How long queued speech may wait for the first tick before the engine says it cannot run.
+constexpr std::chrono::milliseconds kTickStallLimit{1000};
+
+constexpr const char* kTickStallText =
+    "Speech cannot run: the engine's tick has not run within a second of speech being queued. "
+    "The program's thread does not dispatch GLib events (is QT_NO_GLIB set?).";
+
+// Runs on the watchdog's thread: it touches only the trace (which has a lock of its own),
+// standard error and the message hook (a GUI host's handler hands the message to its own thread).
+void reportStalledTick(Engine& engine) {
+  engine.trace.event("watchdog", kTickStallText);
+  const std::string line = std::string("mluvix: ") + kTickStallText + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  if (platform::dialog::hasHandler())
+    platform::dialog::showMessage(kTickStallText, "Mluvix", platform::dialog::Icon::Warning);
+}
 
 bool isHighSurrogate(char16_t c) {
   return c >= 0xD800 && c <= 0xDBFF;
@@ -39,10 +59,12 @@ LipsVoice::LipsVoice(Engine& engine) : engine_(engine) {
   InitAudioOutput(engine_);
   BuildNumeralTables(engine_.frontend.numerals);
   engine_.queue.Volume = 10;
+  watchdog_ = std::make_unique<platform::loop::Watchdog>(
+      kTickStallLimit, [&engine = engine_] { reportStalledTick(engine); });
   // The tick runs only while the creating thread dispatches its main context.
-  timer_ = std::make_unique<platform::loop::ThreadTimer>(kTickPeriod, [&engine = engine_] {
+  timer_ = std::make_unique<platform::loop::ThreadTimer>(kTickPeriod, [this] {
     try {
-      EngineTick(engine);
+      Tick();
     } catch (...) {
     }
   });
@@ -52,6 +74,12 @@ LipsVoice::~LipsVoice() {
   engine_.queue.StopFlag = true;
   makeEmpty(engine_.queue.PendingSamples);
   timer_.reset();
+  watchdog_.reset();
+}
+
+void LipsVoice::Tick() {
+  watchdog_->feed();
+  EngineTick(engine_);
 }
 
 // QueueText holds at most kQueueCapacity (32,767) characters, the most a 16-bit ReadPos can
@@ -69,6 +97,7 @@ void LipsVoice::Say(std::u16string_view text) {
   q.QueueWord.clear();
   q.PendingUnits.clear();
   q.StopFlag = false;
+  if (!q.QueueText.empty()) watchdog_->arm();
   SpeakEvent();
 }
 
@@ -84,6 +113,7 @@ void LipsVoice::SayLater(std::u16string_view text) {
       q.QueueText.size() < kQueueCapacity ? kQueueCapacity - q.QueueText.size() : 0;
   q.QueueText.append(fitting(text, room));
   q.StopFlag = false;
+  if (!text.empty()) watchdog_->arm();
 }
 
 void LipsVoice::Reset() {

@@ -8,6 +8,7 @@
 
 #include "engine/voice/VoiceDatabase.h"
 #include "platform/loop/Loop.h"
+#include "platform/loop/Watchdog.h"
 
 namespace mluvix {
 
@@ -33,10 +34,15 @@ class LipsVoice {
   void SelectVoiceFiles(const VoiceFiles& files);
   void SpeakEvent();
   std::uint32_t TimerId() const;
+  // One engine tick: what the 50 ms timer runs (and a tool's explicit pass).
+  void Tick();
 
  private:
   Engine& engine_;
   std::unique_ptr<platform::loop::ThreadTimer> timer_;
+  // Says once when speech was queued and no tick ran within a second (the host thread does not
+  // dispatch): otherwise the engine would stay silent without a word.
+  std::unique_ptr<platform::loop::Watchdog> watchdog_;
 };
 
 }  // namespace mluvix

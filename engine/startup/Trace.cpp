@@ -14,19 +14,26 @@ void Trace::openFromEnvironment() {
 }
 
 void Trace::open(const std::string& path) {
-  close();
+  std::lock_guard lock(mutex_);
+  if (file_) std::fclose(file_);
   // Append: several runs (or several processes) may share one trace file.
   file_ = std::fopen(path.c_str(), "a");
   start_ = std::chrono::steady_clock::now();
-  if (file_) event("trace", "open");
+  if (file_) write("trace", "open");
 }
 
 void Trace::close() {
+  std::lock_guard lock(mutex_);
   if (file_) std::fclose(file_);
   file_ = nullptr;
 }
 
 void Trace::event(std::string_view name, std::string_view details) {
+  std::lock_guard lock(mutex_);
+  write(name, details);
+}
+
+void Trace::write(std::string_view name, std::string_view details) {
   if (!file_) return;
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();

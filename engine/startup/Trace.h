@@ -1,10 +1,14 @@
 // A trace for whoever debugs a client: when MLUVIX_TRACE names a file, one line per event is
 // appended to it: "<milliseconds since the engine started>\t<event>\t<details>". Costs a
 // branch when the variable is unset.
+//
+// Used on the engine's thread, except event(), which the tick watchdog's thread calls too:
+// open, close and event hold a mutex; enabled() is read on the engine's thread only.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -25,6 +29,9 @@ class Trace {
   void event(std::string_view event, std::string_view details);
 
  private:
+  void write(std::string_view event, std::string_view details);  // with mutex_ held
+
+  std::mutex mutex_;
   std::FILE* file_ = nullptr;
   std::chrono::steady_clock::time_point start_{};
 };

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include "game/main/Accessibility.h"
@@ -155,6 +156,14 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   QPointer<Form1> self(this);
   previousMessageHandler_ = platform::dialog::setHandler(
       [self](const std::string& title, const std::string& text, platform::dialog::Icon icon) {
+        // A message from another thread (the engine's tick watchdog) is shown on the game's.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+          QMetaObject::invokeMethod(
+              QCoreApplication::instance(),
+              [title, text, icon] { platform::dialog::showMessage(text, title, icon); },
+              Qt::QueuedConnection);
+          return;
+        }
         QMessageBox box(self);
         box.setWindowTitle(title.empty() ? QStringLiteral("Hadanka")
                                          : QString::fromStdString(title));

@@ -45,6 +45,9 @@ inline constexpr std::int32_t kErrorWrongArgumentCount = 450;
 inline constexpr std::int32_t kErrorInvalidCall = 5;
 inline constexpr std::int32_t kErrorOutOfMemory = 7;
 inline constexpr std::int32_t kErrorFileNotFound = 53;
+// An apartment-threaded object called from a thread other than the one that created it
+// (the automation status 0x8001010E, as a signed 32-bit code).
+inline constexpr std::int32_t kErrorWrongThread = static_cast<std::int32_t>(0x8001010Eu);
 
 struct Status {
   std::int32_t code = 0;  // 0 = success, otherwise the runtime error code
@@ -54,6 +57,12 @@ struct Status {
   static Status error(std::int32_t code, std::string message) { return {code, std::move(message)}; }
   bool ok() const { return code == 0; }
 };
+
+// The status of a call refused because it came from the wrong thread.
+inline Status wrongThread() {
+  return Status::error(kErrorWrongThread,
+                       "wrong thread: the object belongs to the thread that created it");
+}
 
 // --- Variant -------------------------------------------------------------------------------
 

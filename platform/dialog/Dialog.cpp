@@ -39,6 +39,11 @@ Handler setHandler(Handler handler) {
   return previous;
 }
 
+bool hasHandler() {
+  std::lock_guard lock(handlerMutex());
+  return static_cast<bool>(installed());
+}
+
 void showMessage(const std::string& text, const std::string& title, Icon icon) {
   Handler handler;
   {

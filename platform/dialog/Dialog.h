@@ -16,6 +16,9 @@ using Handler = std::function<void(const std::string& title, const std::string& 
 // Installs a handler and returns the previous one (an empty handler restores the default).
 Handler setHandler(Handler handler);
 
+// Whether a host installed a handler (otherwise messages go to standard error).
+bool hasHandler();
+
 // Shows a message box with an OK button.
 void showMessage(const std::string& text, const std::string& title = "", Icon icon = Icon::None);
 

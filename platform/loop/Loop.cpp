@@ -1,11 +1,25 @@
-// Thread message dispatch over GLib. Every source here is attached to the main context that was
-// the thread default when its owner was created, so it is dispatched only by that thread's loop.
+// Thread message dispatch over GLib. Every source here is attached to the context of the thread
+// that created its owner (threadContext), so it is dispatched only by that thread's loop.
 #include "platform/loop/Loop.h"
 
 #include <glib.h>
 
+#include <unistd.h>
+
+#if defined(__SANITIZE_THREAD__)
+#define MLUVIX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MLUVIX_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef MLUVIX_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace platform::loop {
@@ -15,6 +29,43 @@ namespace {
 // Priority of timers and posted messages: the same band, so that neither starves the other and
 // both run before idle work (Qt's own posted events use G_PRIORITY_DEFAULT too).
 constexpr gint kPriority = G_PRIORITY_DEFAULT;
+
+// GLib's own lock orders a source attached on one thread before its dispatch on another, but
+// ThreadSanitizer cannot see that lock (GLib is not built with it). The callback data handed over
+// that way is marked here, so that the sanitizer sees the order too; elsewhere these do nothing.
+void handOver([[maybe_unused]] void* data) {
+#ifdef MLUVIX_THREAD_SANITIZER
+  __tsan_release(data);
+#endif
+}
+
+void takeOver([[maybe_unused]] void* data) {
+#ifdef MLUVIX_THREAD_SANITIZER
+  __tsan_acquire(data);
+#endif
+}
+
+bool isProcessMainThread() {
+  return ::gettid() == ::getpid();
+}
+
+// A worker thread's own context, pushed as its thread default until the thread ends.
+struct OwnContext {
+  GMainContext* context = g_main_context_new();
+  OwnContext() { g_main_context_push_thread_default(context); }
+  ~OwnContext() {
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  }
+};
+
+// The calling thread's context, with a reference the caller releases.
+GMainContext* refThreadContext() {
+  if (GMainContext* pushed = g_main_context_get_thread_default()) return g_main_context_ref(pushed);
+  if (isProcessMainThread()) return g_main_context_ref(g_main_context_default());
+  thread_local OwnContext own;
+  return g_main_context_ref(own.context);
+}
 
 }  // namespace
 
@@ -49,7 +100,7 @@ void deleteTimerCallback(gpointer data) {
 
 ThreadTimer::ThreadTimer(std::chrono::milliseconds period, std::function<void()> callback)
     : state_(std::make_unique<State>()) {
-  state_->context = g_main_context_ref_thread_default();
+  state_->context = refThreadContext();
   auto shared = new std::shared_ptr<TimerCallback>(
       std::make_shared<TimerCallback>(TimerCallback{std::move(callback)}));
   const auto ms = period.count() < 1 ? 1u : static_cast<guint>(period.count());
@@ -104,6 +155,7 @@ using detail::TargetState;
 // own", so messages of one target are dispatched in posting order however the context orders
 // the sources, and a procedure that runs a nested loop still sees later messages dispatched.
 gboolean deliverOne(gpointer data) {
+  takeOver(data);
   auto state = *static_cast<std::shared_ptr<TargetState>*>(data);
   detail::Message m{};
   {
@@ -133,8 +185,9 @@ void postTo(const std::shared_ptr<TargetState>& state, std::uint32_t message, st
   // g_source_attach is thread-safe and wakes the context up if it is blocked in poll.
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, kPriority);
-  g_source_set_callback(source, deliverOne, new std::shared_ptr<TargetState>(state),
-                        deleteStateRef);
+  auto* data = new std::shared_ptr<TargetState>(state);
+  g_source_set_callback(source, deliverOne, data, deleteStateRef);
+  handOver(data);
   g_source_attach(source, state->context);
   g_source_unref(source);
 }
@@ -146,7 +199,7 @@ void MessagePoster::post(std::uint32_t message, std::uintptr_t wParam, std::intp
 }
 
 MessageTarget::MessageTarget() : state_(std::make_shared<TargetState>()) {
-  state_->context = g_main_context_ref_thread_default();
+  state_->context = refThreadContext();
   state_->owner = this;
 }
 
@@ -186,10 +239,51 @@ std::intptr_t MessageTarget::send(std::uint32_t message, std::uintptr_t wParam,
 }
 
 // ---------------------------------------------------------------------------------------------
+// OwnerThread
+
+struct OwnerThread::State {
+  std::thread::id id = std::this_thread::get_id();
+  GMainContext* context = refThreadContext();
+};
+
+OwnerThread::OwnerThread() : state_(std::make_unique<State>()) {}
+
+OwnerThread::~OwnerThread() {
+  g_main_context_unref(state_->context);
+}
+
+bool OwnerThread::isCurrent() const {
+  return std::this_thread::get_id() == state_->id;
+}
+
+void OwnerThread::invoke(std::function<void()> task) const {
+  if (isCurrent()) {
+    task();
+    return;
+  }
+  // An idle source of its own rather than g_main_context_invoke_full, which runs the task on
+  // the calling thread when the owner's context is the global default and nobody holds it.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, kPriority);
+  auto* handed = new std::function<void()>(std::move(task));
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        takeOver(data);
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      handed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  handOver(handed);
+  g_source_attach(source, state_->context);
+  g_source_unref(source);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Dispatch
 
 bool dispatchPending() {
-  GMainContext* context = g_main_context_ref_thread_default();
+  GMainContext* context = refThreadContext();
   bool any = false;
   while (g_main_context_iteration(context, FALSE)) any = true;
   g_main_context_unref(context);
@@ -202,7 +296,7 @@ void runFor(std::chrono::milliseconds duration, const std::function<bool()>& unt
     dispatchPending();
     return;
   }
-  GMainContext* context = g_main_context_ref_thread_default();
+  GMainContext* context = refThreadContext();
   // A one-shot timeout wakes the blocking iteration at the deadline; between events the thread
   // sleeps in poll.
   bool expired = false;

@@ -1,7 +1,13 @@
-// Thread message dispatch over the GLib main context of the creating thread
-// (g_main_context_ref_thread_default). Qt's event dispatcher on Linux is GLib's, so a Qt
-// program's processEvents() and exec() dispatch these sources exactly as a Windows message
-// loop would; a client with no loop of its own iterates the context (dispatchPending, runFor).
+// Thread message dispatch over the GLib main context of the creating thread. Qt's event
+// dispatcher on Linux is GLib's, so a Qt program's processEvents() and exec() dispatch these
+// sources exactly as a Windows message loop would; a client with no loop of its own iterates the
+// context (dispatchPending, runFor).
+//
+// A thread's context is its thread-default context when one is pushed (Qt pushes one for every
+// thread but the main one); the process's global default context on the main thread; and on
+// any other thread a context of its own, made on first use and pushed as that thread's default
+// for the rest of its life. So a timer made on a worker thread never fires on the main thread
+// just because the main thread iterates the global default context.
 //
 // Everything here belongs to the thread that created it, except MessageTarget::post, which any
 // thread may call: the message is handed over to the target's thread and dispatched there.
@@ -77,6 +83,24 @@ class MessageTarget {
 
  private:
   std::shared_ptr<detail::TargetState> state_;
+};
+
+// The thread that made it, for objects that must be used on one thread only.
+class OwnerThread {
+ public:
+  OwnerThread();  // the calling thread and its context
+  ~OwnerThread();
+  OwnerThread(const OwnerThread&) = delete;
+  OwnerThread& operator=(const OwnerThread&) = delete;
+
+  bool isCurrent() const;
+  // Runs task on the owner thread the next time it dispatches; from any thread. A task handed
+  // over while the owner is the calling thread runs at once.
+  void invoke(std::function<void()> task) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Dispatches everything ready on the calling thread's context without blocking; returns

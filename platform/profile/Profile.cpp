@@ -91,6 +91,9 @@ bool load(const std::filesystem::path& file, Ini& ini) {
   const auto bytes = readBytes(file);
   if (!bytes) return false;
   std::u16string content = text::decodeUserFile(*bytes);
+  // SimpleIni stops at a NUL character, which would hide every line after it from the reader
+  // while writes still go there: a NUL is dropped, so that what is written reads back.
+  std::erase(content, u'\0');
   neutraliseOpenSections(content);
   const std::string utf8 = text::toUtf8(content);
   ini.SetUnicode(true);
@@ -356,6 +359,8 @@ bool writeString(const std::filesystem::path& file, std::u16string_view section,
                                    [](char b) { return static_cast<unsigned char>(b) < 0x80; });
     if (!ascii) encoding = Encoding::Cp1250;
   }
+  // The file is edited as the reader sees it: without NUL characters.
+  std::erase(content, u'\0');
 
   // New lines use the line break the file already uses; a new file (or one without a line
   // break) uses CR LF, as initialisation files always have, so that the file reads the same

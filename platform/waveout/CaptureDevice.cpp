@@ -3,19 +3,13 @@
 // the same client) append to it, so one file holds everything a session said. A buffer is
 // recorded whole as it starts to play, so a reset that cuts a buffer short still leaves all
 // of it in the file, and a buffer returned by a reset before it started is not recorded.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <sys/stat.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
 
+#include "platform/files/OutputFile.h"
 #include "platform/waveout/Device.h"
 
 namespace {
@@ -36,29 +30,24 @@ namespace platform::waveout::detail {
 
 namespace {
 
-bool writeAll(int fd, const void* data, std::size_t bytes, off_t at) {
-  auto p = static_cast<const char*>(data);
-  while (bytes > 0) {
-    const ssize_t n = ::pwrite(fd, p, bytes, at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    at += n;
-    bytes -= static_cast<std::size_t>(n);
-  }
-  return true;
+std::string_view bytesOf(const void* data, std::size_t size) {
+  return {static_cast<const char*>(data), size};
 }
 
+// The file is written through files::OutputFile: a regular file starts as a temporary file
+// beside the path, renamed over it once its header is written, then grows there with its
+// header's sizes kept up to date; a device or fifo is written into as it is (sequentially,
+// without the header's sizes updated, since it cannot seek).
 class CaptureDevice final : public PacedDevice {
  public:
-  CaptureDevice(DeviceHandle handle, const WaveFormat& format, Notify notify, Pace pace, int fd,
-                std::uint32_t dataBytes)
-      : PacedDevice(handle, format, std::move(notify), pace), fd_(fd), dataBytes_(dataBytes) {}
+  CaptureDevice(DeviceHandle handle, const WaveFormat& format, Notify notify, Pace pace,
+                files::OutputFile file, std::uint32_t dataBytes)
+      : PacedDevice(handle, format, std::move(notify), pace),
+        file_(std::move(file)),
+        dataBytes_(dataBytes) {}
   ~CaptureDevice() override {
     stopWriter();
-    ::close(fd_);
+    file_.commit();
   }
 
  protected:
@@ -66,15 +55,19 @@ class CaptureDevice final : public PacedDevice {
   // card would keep playing after a glitch.
   void consume(const char* data, std::uint32_t bytes) override {
     if (bytes == 0 || dataBytes_ > 0xFFFFFFFFu - kWaveFileHeaderBytes - bytes) return;
-    if (!writeAll(fd_, data, bytes, static_cast<off_t>(kWaveFileHeaderBytes + dataBytes_))) return;
+    if (!file_.seekable()) {
+      if (file_.append(bytesOf(data, bytes))) dataBytes_ += bytes;
+      return;
+    }
+    if (!file_.writeAt(bytesOf(data, bytes), kWaveFileHeaderBytes + dataBytes_)) return;
     dataBytes_ += bytes;
     const auto h = waveFileHeader(format_, dataBytes_);
-    writeAll(fd_, &h[4], 4, 4);
-    writeAll(fd_, &h[40], 4, 40);
+    file_.writeAt(bytesOf(&h[4], 4), 4);
+    file_.writeAt(bytesOf(&h[40], 4), 40);
   }
 
  private:
-  const int fd_;
+  files::OutputFile file_;
   std::uint32_t dataBytes_;
 };
 
@@ -97,24 +90,26 @@ Result openCapture(DeviceHandle handle, const std::string& path, Pace pace,
     return MMSYSERR_BADDEVICEID;
   }
   const bool fresh = firstOpenOf(path);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (fresh ? O_TRUNC : 0) | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    setErrorText(MMSYSERR_ERROR,
-                 "Cannot write the capture file " + path + ": " + std::strerror(errno));
+  files::OutputFile file =
+      fresh ? files::OutputFile::create(path) : files::OutputFile::extend(path);
+  if (!file.open()) {
+    setErrorText(MMSYSERR_ERROR, "Cannot write the capture file: " + file.error());
     return MMSYSERR_ERROR;
   }
   std::uint32_t dataBytes = 0;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(kWaveFileHeaderBytes))
-    dataBytes = static_cast<std::uint32_t>(st.st_size - static_cast<off_t>(kWaveFileHeaderBytes));
+  if (file.initialSize() > static_cast<long long>(kWaveFileHeaderBytes))
+    dataBytes = static_cast<std::uint32_t>(file.initialSize() - kWaveFileHeaderBytes);
   const auto h = waveFileHeader(format, dataBytes);
-  if (!writeAll(fd, h.data(), h.size(), 0)) {
-    setErrorText(MMSYSERR_ERROR,
-                 "Cannot write the capture file " + path + ": " + std::strerror(errno));
-    ::close(fd);
+  const bool written = file.seekable() ? file.writeAt(bytesOf(h.data(), h.size()), 0)
+                                       : (!fresh || file.append(bytesOf(h.data(), h.size())));
+  // A fresh file replaces the path as soon as its header is written, so that what was played
+  // can be read from the path at any moment (tests watch a reset that way).
+  if (!written || !file.publish()) {
+    setErrorText(MMSYSERR_ERROR, "Cannot write the capture file: " + file.error());
     return MMSYSERR_ERROR;
   }
-  out = std::make_unique<CaptureDevice>(handle, format, std::move(notify), pace, fd, dataBytes);
+  out = std::make_unique<CaptureDevice>(handle, format, std::move(notify), pace, std::move(file),
+                                        dataBytes);
   return MMSYSERR_NOERROR;
 }
 
@@ -148,10 +143,8 @@ bool writeWaveFile(const std::string& path, const std::vector<std::int16_t>& sam
   std::memcpy(bytes.data(), header.data(), header.size());
   for (std::size_t i = 0; i < samples.size(); ++i)
     put16(&bytes[kWaveFileHeaderBytes + 2 * i], static_cast<std::uint16_t>(samples[i]));
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+  return files::writeWholeFile(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace platform::waveout

@@ -1,8 +1,8 @@
 // The unit string of a word: the input holds the voice's unit names, its pitch range, the
-// punctuation class and tempo, and the word (UTF-8). The output must keep the grammar's
-// spacing: no leading, trailing or doubled space in what the transcription returns. Unit
-// names with a space or a comma are left out of the voice: they cannot be written into a
-// unit string at all, and the transcription emits a unit's name as the voice spells it.
+// punctuation class and tempo, and the word (UTF-8), read with and without its numbers. The output
+// must keep the grammar's spacing: no leading, trailing or doubled space in what the transcription
+// returns. Unit names with a space or a comma are left out of the voice: they cannot be written
+// into a unit string at all, and the transcription emits a unit's name as the voice spells it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -78,5 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (units.front() == u' ' || units.back() == u' ' || units.find(u"  ") != std::u16string::npos))
     __builtin_trap();
   (void)mluvix::WordUnitString(e, word, in.punctClass);
+  // Letter-to-sound after the numbers are read out, as the word driver runs it.
+  // Every digit run reads out now, however long.
+  (void)mluvix::TranscribeWord(e, mluvix::ExpandNumbers(e.frontend.numerals, word),
+                               static_cast<std::int16_t>(in.punctClass));
   return 0;
 }

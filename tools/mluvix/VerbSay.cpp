@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/automation/Automation.h"
+#include "platform/files/OutputFile.h"
 #include "platform/loop/Loop.h"
 #include "platform/text/Text.h"
 #include "platform/waveout/WaveOut.h"
@@ -205,9 +206,11 @@ int verbSay(const Args& args) {
     if (auto s = app->SetVolume(*volume); !s.ok()) return fail("SetVolume", s);
 
   const bool toFile = !wave.empty();
-  if (toFile) {
-    std::error_code ec;
-    std::filesystem::remove(wave, ec);
+  // The capture device writes a regular file beside and renames it over; a device or fifo is
+  // written into; a folder is refused here, before any work.
+  if (const std::string why = platform::files::refusal(wave); toFile && !why.empty()) {
+    std::fprintf(stderr, "mluvix say: %s\n", why.c_str());
+    return 1;
   }
   if (auto s = tools->SetAudioDevice(toFile ? "wav:" + wave : "", toFile); !s.ok())
     return fail("SetAudioDevice", s);

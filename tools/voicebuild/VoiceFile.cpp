@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/files/OutputFile.h"
 #include "platform/text/Text.h"
 
 namespace mluvix::voice {
@@ -82,15 +83,11 @@ void WriteVoice(const BuiltVoice& voice, const std::filesystem::path& base) {
   putRecord(idx, u"PITCHDN", voice.params.pitchDn, 0);
   putRecord(idx, u"PITCHUP", voice.params.pitchUp, 0);
 
+  // A reader never sees half a file: the engine may be loading the voice right now.
   auto write = [](const std::filesystem::path& p, const std::string& bytes) {
-    const auto tmp = std::filesystem::path(p.string() + ".tmp");
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!out) throw std::runtime_error("cannot write " + tmp.string());
-    }
-    // A reader never sees half a file: the engine may be loading the voice right now.
-    std::filesystem::rename(tmp, p);
+    std::string error;
+    if (!platform::files::writeWholeFile(p.string(), bytes, &error))
+      throw std::runtime_error(error);
   };
   if (!stem(base).parent_path().empty())
     std::filesystem::create_directories(stem(base).parent_path());

@@ -206,6 +206,60 @@ TEST(MessageTarget, BelongsToTheContextOfTheCreatingThread) {
   g_main_context_unref(context);
 }
 
+// A worker thread that pushed no context of its own still gets one: its timer and its target
+// fire only when the worker dispatches, never when the main thread iterates the global default
+// context (which would run the engine's tick on the wrong thread).
+TEST(ThreadTimer, OnAWorkerWithoutAContextFiresOnlyOnTheWorker) {
+  std::atomic<int> fired{0}, delivered{0};
+  std::atomic<bool> made{false}, mainDone{false};
+  std::thread::id firedOn;
+  std::thread worker([&] {
+    ThreadTimer timer(10ms, [&] {
+      firedOn = std::this_thread::get_id();
+      ++fired;
+    });
+    MessageTarget target;
+    target.setWindowProc([&](MessageTarget&, std::uint32_t, std::uintptr_t, std::intptr_t) {
+      ++delivered;
+      return std::intptr_t{0};
+    });
+    target.post(1, 0, 0);
+    made = true;
+    while (!mainDone) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(fired, 0) << "the timer fired while the worker did not dispatch";
+    EXPECT_EQ(delivered, 0);
+    runFor(60ms);
+    EXPECT_GE(fired, 1);
+    EXPECT_EQ(firedOn, std::this_thread::get_id());
+    EXPECT_EQ(delivered, 1);
+  });
+  while (!made) std::this_thread::sleep_for(1ms);
+  const auto until = Clock::now() + 80ms;
+  while (Clock::now() < until) g_main_context_iteration(nullptr, FALSE);
+  mainDone = true;
+  worker.join();
+}
+
+TEST(OwnerThread, KnowsItsThreadAndHandsTasksOverToIt) {
+  platform::loop::OwnerThread owner;
+  EXPECT_TRUE(owner.isCurrent());
+  int ranHere = 0;
+  owner.invoke([&] { ++ranHere; });
+  EXPECT_EQ(ranHere, 1);  // on the owner itself: at once
+
+  std::atomic<bool> otherSaysCurrent{true};
+  std::thread::id ranOn;
+  std::thread other([&] {
+    otherSaysCurrent = owner.isCurrent();
+    owner.invoke([&] { ranOn = std::this_thread::get_id(); });
+  });
+  other.join();
+  EXPECT_FALSE(otherSaysCurrent);
+  EXPECT_EQ(ranOn, std::thread::id());  // not yet: the owner has not dispatched
+  dispatchPending();
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
 TEST(RunFor, BlocksForTheDurationOrUntilTheConditionHolds) {
   auto start = Clock::now();
   runFor(60ms);

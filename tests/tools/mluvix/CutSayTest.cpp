@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 
@@ -168,6 +174,46 @@ TEST_F(SayVerb, WarnsAboutADamagedVoice) {
     EXPECT_EQ(r.output.find(": warning: ", warning + 1), std::string::npos) << r.output;
   }
   EXPECT_EQ(runMluvix("units --voice Male ahoj").output.find("warning"), std::string::npos);
+}
+
+// An existing path that is not a regular file is never removed: a fifo (standing in for a
+// device such as the null device) is written into and stays a fifo, a folder is refused.
+TEST_F(SayVerb, WritesIntoAFifoAndRefusesAFolderKeepingBoth) {
+  const std::string text = "'Pes a kočka.'";
+  const fs::path file = folder_ / "file.wav", fifo = folder_ / "pipe.wav";
+  ASSERT_EQ(runMluvix("say " + text + " -w " + file.string()).exitCode, 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Opened before the run without blocking, and read until the writer leaves or 20 s pass, so
+  // that a fifo replaced by a file fails the test instead of hanging it.
+  const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  auto reader = std::async(std::launch::async, [fd] {
+    std::string bytes;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 20000) > 0) {
+      char buf[4096];
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+      if (n == 0 || (n < 0 && errno != EAGAIN)) break;
+    }
+    ::close(fd);
+    return bytes;
+  });
+  const auto r = runMluvix("say " + text + " -w " + fifo.string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::string piped = reader.get();
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  const std::string whole = read(file);
+  ASSERT_GE(piped.size(), 44u);
+  EXPECT_EQ(piped.substr(0, 4), "RIFF");
+  EXPECT_EQ(piped.substr(44), whole.substr(44)) << "the samples differ from those of a file";
+
+  const fs::path dir = folder_ / "out.wav";
+  fs::create_directory(dir);
+  const auto refused = runMluvix("say " + text + " -w " + dir.string());
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find("is a folder"), std::string::npos) << refused.output;
+  EXPECT_TRUE(fs::is_directory(dir));
 }
 
 TEST_F(SayVerb, RejectsBadArguments) {
