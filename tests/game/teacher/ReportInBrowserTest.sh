@@ -1,27 +1,22 @@
 #!/usr/bin/env bash
-# The teacher's report opened as a teacher would, in a browser: headless Chromium renders the
-# page made from the sample log, its chart is in the rendered document, and a screenshot of it
-# has the chart's colours. Usage: ReportInBrowserTest.sh HADANKA SAMPLE_LOG
+# The teacher's report opened as a teacher would, in a browser: the page made from the sample
+# log and its picture (scripts/report-screenshot.sh, as `make screenshots` makes them), then
+# headless Chromium's rendered document, which must hold the chart with a point per game.
+# Usage: ReportInBrowserTest.sh HADANKA SAMPLE_LOG SOURCE_DIR
 set -euo pipefail
-hadanka=$1 log=$2
+hadanka=$1 log=$2 source=$3
 browser=$(command -v chromium || command -v chromium-browser || true)
-if [[ -z $browser ]]; then
-  echo "chromium is not installed (scripts/packages.txt lists it)" >&2
-  exit 1
-fi
+[[ -n $browser ]] || { echo "chromium is not installed (scripts/packages.txt lists it)" >&2; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$hadanka" --report --log "$log" -o "$dir/report.html" > "$dir/out.txt"
+bash "$source/scripts/report-screenshot.sh" "$hadanka" "$log" "$dir" > "$dir/out.txt"
 grep -q "Zpráva: $dir/report.html (50 záznamů" "$dir/out.txt"
+[[ -s $dir/report.png ]] || { echo "no screenshot" >&2; cat "$dir/out.txt" >&2; exit 1; }
 
-flags=(--headless --no-sandbox --disable-gpu --no-first-run --disable-extensions
-       --user-data-dir="$dir/profile" --window-size=1000,1600)
-timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$dir/report.html" > "$dir/dom.html" 2> "$dir/err.txt"
+timeout 120 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
+  --user-data-dir="$dir/profile" --dump-dom "file://$dir/report.html" > "$dir/dom.html" 2> /dev/null
 grep -q '<svg id="chart"' "$dir/dom.html"
 dots=$(grep -o '<circle class="dot"' "$dir/dom.html" | wc -l)
 [[ $dots -ge 10 ]] || { echo "the chart shows $dots games" >&2; exit 1; }
 grep -q 'Zaměňovaná písmena' "$dir/dom.html"
-
-timeout 120 "$browser" "${flags[@]}" --screenshot="$dir/report.png" "file://$dir/report.html" 2>> "$dir/err.txt"
-[[ -s $dir/report.png ]] || { echo "no screenshot" >&2; cat "$dir/err.txt" >&2; exit 1; }
 echo "report rendered: $dots games on the chart"
