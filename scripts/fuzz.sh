@@ -20,9 +20,11 @@ for fuzzer in "$build"/fuzz/fuzz_*; do
   mkdir -p "$work/$short/corpus" "$build/fuzz-artifacts/$short"
   cp -r "$src/corpus/$short/." "$work/$short/corpus/" 2>/dev/null || true
   cp -r "$src/regressions/$short/." "$work/$short/corpus/" 2>/dev/null || true
-  # Leaks are not looked for: the engine's process-wide tables live until exit by design.
+  # Leaks are not looked for: the engine's process-wide tables live until exit by design. An
+  # input counts as hanging after 30 s: all targets share the cores, and on a two-core machine
+  # the slowest renders take seconds each.
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/fuzz-artifacts/$short/" "$work/$short/corpus" \
       >"$work/$short/log" 2>&1 &
   pids+=($!)

@@ -1,11 +1,11 @@
 // The soak: creates the engine by its ProgID like any client and, for the given number of
 // seconds, makes random calls on it (speech of random length, stops, queries, settings in and
 // out of range) while dispatching like a GUI thread. Every few seconds it stops calling and
-// waits for the engine to return to idle. Speech queued by several calls may take minutes at the
-// slowest tempo, so a wait is a stuck phase only when the engine makes no progress (no word cut,
-// no change of IsSpeaking) for 30 s without being idle. At the
-// end it prints the calls, the returns to idle, the stuck phases, the resident memory at the
-// start and the end and the threads.
+// waits for the engine to return to idle. Speech queued by several calls may take minutes (one
+// long number read out at the deepest pitch alone plays for over a minute), so a wait is a stuck
+// phase when the engine, neither idle nor playing, cuts no word for 30 s, or when it has not
+// become idle within ten minutes. At the end it prints the calls, the returns to idle, the stuck
+// phases, the resident memory at the start and the end and the threads.
 //
 // Usage: mluvix_soak SECONDS [SEED]
 #include <chrono>
@@ -27,7 +27,8 @@ namespace au = platform::automation;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto kStuckAfter = 30s;  // without progress
+constexpr auto kStuckAfter = 30s;    // neither playing nor cutting
+constexpr auto kLongestWait = 600s;  // for idle, whatever happens
 
 // A field of /proc/self/status in its own unit (kB for VmRSS).
 long statusField(const std::string& name) {
@@ -130,11 +131,12 @@ int main(int argc, char** argv) {
       auto lastProgress = Clock::now();
       std::uint32_t lastCut = cutCount;
       bool lastSpeaking = speaking.isTrue();
-      while (!tools->IsIdle() && Clock::now() - lastProgress < kStuckAfter) {
+      while (!tools->IsIdle() && Clock::now() - lastProgress < kStuckAfter &&
+             Clock::now() - waitStart < kLongestWait) {
         platform::loop::runFor(500ms, [&] { return tools->IsIdle(); });
         au::VariantBool now;
         app->IsSpeaking(now);
-        if (cutCount != lastCut || now.isTrue() != lastSpeaking) {
+        if (cutCount != lastCut || now.isTrue() || now.isTrue() != lastSpeaking) {
           lastCut = cutCount;
           lastSpeaking = now.isTrue();
           lastProgress = Clock::now();

@@ -77,7 +77,7 @@ Engine& engine() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Short unit strings only: every unit renders up to seconds of audio, and a long string would
   // spend the run on one input instead of many.
-  if (size < 6 || size > 160) return 0;
+  if (size < 6 || size > 64) return 0;
   Engine& e = engine();
   e.queue.StopFlag = false;
   e.queue.Tempo = static_cast<std::int8_t>(data[0]);
