@@ -133,6 +133,9 @@ QString SpacedNumber(qint64 n) {
 QString PlainNumber(qint64 n) {
   return QString::fromStdU16String(platform::text::plainNumber(n));
 }
+QString Counted(qint64 n, const QString& one, const QString& few, const QString& many) {
+  return PlainNumber(n) + u' ' + (n == 1 ? one : n >= 2 && n <= 4 ? few : many);
+}
 
 QString TrimSpaces(const QString& text) {
   qsizetype first = 0, last = text.size();

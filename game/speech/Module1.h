@@ -70,6 +70,9 @@ bool WaitSeconds(double seconds);
 
 QString SpacedNumber(qint64 n);  // " 12", " 0", "-3"
 QString PlainNumber(qint64 n);   // "12", "0", "-3"
+// A number and the Czech word form that follows it: one for 1, few for 2–4, many for the rest
+// ("1 minuta", "3 minuty", "5 minut").
+QString Counted(qint64 n, const QString& one, const QString& few, const QString& many);
 
 // Leading and trailing space characters removed (spaces only, not other white space).
 QString TrimSpaces(const QString& text);

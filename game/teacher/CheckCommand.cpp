@@ -11,6 +11,7 @@
 #include "engine/api/EngineTools.h"
 #include "game/main/Form1.h"
 #include "game/speech/Module1.h"
+#include "game/teacher/Console.h"
 #include "game/teacher/ListCheck.h"
 #include "platform/loop/Loop.h"
 #include "platform/waveout/WaveOut.h"
@@ -29,12 +30,6 @@ constexpr int kGapSamples = 22050 * 6 / 10;
 constexpr int kSpeechStartMs = 2000;
 // The longest question of a list is spoken in well under this.
 constexpr int kUtteranceLimitMs = 120000;
-
-void Print(FILE* stream, const QString& line) {
-  const QByteArray utf8 = line.toUtf8();
-  std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stream);
-  std::fputc('\n', stream);
-}
 
 std::u16string U16(const QString& s) {
   return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
@@ -117,7 +112,7 @@ class WavRecorder {
 };
 
 int Usage() {
-  Print(stderr, QStringLiteral("použití: hadanka --check [--say] [-w SOUBOR.wav] SEZNAM..."));
+  PrintLine(stderr, QStringLiteral("použití: hadanka --check [--say] [-w SOUBOR.wav] SEZNAM..."));
   return 2;
 }
 
@@ -150,13 +145,14 @@ int RunCheckCommand(const QStringList& arguments) {
   if (say) {
     CreateSpeechEngine();
     if (!speechEngine) {
-      Print(stderr, QStringLiteral("hadanka --check: řečový modul nelze spustit, nic se nepřečte"));
+      PrintLine(stderr,
+                QStringLiteral("hadanka --check: řečový modul nelze spustit, nic se nepřečte"));
       return 2;
     }
     if (!wavPath.isEmpty()) {
       recorder = std::make_unique<WavRecorder>();
       if (QString error; !recorder->start(error)) {
-        Print(stderr, QStringLiteral("hadanka --check: ") + error);
+        PrintLine(stderr, QStringLiteral("hadanka --check: ") + error);
         return 2;
       }
     }
@@ -166,15 +162,16 @@ int RunCheckCommand(const QStringList& arguments) {
   for (const QString& path : lists) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-      Print(stdout,
-            QStringLiteral("Seznam „%1“: soubor nelze otevřít (%2)").arg(path, file.errorString()));
+      PrintLine(
+          stdout,
+          QStringLiteral("Seznam „%1“: soubor nelze otevřít (%2)").arg(path, file.errorString()));
       status = 1;
       continue;
     }
     const QByteArray bytes = file.readAll();
     const ListCheckReport report = CheckWordList(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), Form1::kCells);
-    for (const QString& line : DescribeCheck(path, report)) Print(stdout, line);
+    for (const QString& line : DescribeCheck(path, report)) PrintLine(stdout, line);
     std::fflush(stdout);
     if (!report.clean()) status = 1;
     if (!say) continue;
@@ -183,7 +180,7 @@ int RunCheckCommand(const QStringList& arguments) {
       for (const QString& text : SpokenTextsOfEntry(entry.question, entry.answer)) {
         if (recorder) {
           if (!recorder->say(text)) {
-            Print(stderr, QStringLiteral("hadanka --check: řečový modul nedomluvil: ") + text);
+            PrintLine(stderr, QStringLiteral("hadanka --check: řečový modul nedomluvil: ") + text);
             return 2;
           }
         } else {
@@ -194,10 +191,10 @@ int RunCheckCommand(const QStringList& arguments) {
   }
   if (recorder) {
     if (!recorder->finish(wavPath)) {
-      Print(stderr, QStringLiteral("hadanka --check: nelze zapsat ") + wavPath);
+      PrintLine(stderr, QStringLiteral("hadanka --check: nelze zapsat ") + wavPath);
       return 2;
     }
-    Print(stdout, QStringLiteral("Nahrávka: ") + wavPath);
+    PrintLine(stdout, QStringLiteral("Nahrávka: ") + wavPath);
   }
   ReleaseSpeechEngine();
   return status;

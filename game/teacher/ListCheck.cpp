@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 
+#include "game/speech/Module1.h"
 #include "game/wordlist/WordList.h"
 #include "platform/text/Text.h"
 
@@ -25,12 +26,6 @@ bool IsBlank(std::u16string_view line) {
 
 QString QuestionKey(const QString& question) {
   return question.trimmed().toCaseFolded();
-}
-
-// Czech plural forms: 1, 2–4, 5 and more (and 0).
-QString Counted(qint64 n, const char* one, const char* few, const char* many) {
-  const char* word = n == 1 ? one : (n >= 2 && n <= 4) ? few : many;
-  return QString::number(n) + QStringLiteral(" ") + QString::fromUtf8(word);
 }
 
 QString Quoted(const QString& s) {

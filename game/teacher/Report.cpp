@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include "game/teacher/Console.h"
+
 namespace hadanka {
 namespace {
 
@@ -250,12 +252,6 @@ QString BuildReportHtml(const std::vector<WordResult>& all, const ReportOptions&
 }
 
 namespace {
-
-void PrintLine(FILE* stream, const QString& line) {
-  const QByteArray utf8 = line.toUtf8();
-  std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stream);
-  std::fputc('\n', stream);
-}
 
 int ReportUsage() {
   PrintLine(

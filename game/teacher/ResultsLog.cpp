@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "game/play/Clock.h"
+#include "game/wordlist/WordList.h"
 
 namespace hadanka {
 namespace {
@@ -99,10 +100,7 @@ QStringList ResultsLogHeader() {
 }
 
 QString DefaultResultsLogPath() {
-  QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-  if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
-    dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-  return QDir::cleanPath(dataHome + QStringLiteral("/hadanka/vysledky.csv"));
+  return UserDataFolder() + QStringLiteral("/vysledky.csv");
 }
 
 QByteArray CsvLine(const QStringList& fields) {

@@ -30,11 +30,6 @@ QLabel* MakeLabel(QWidget* parent, const QRect& rect, double points, const QStri
   return label;
 }
 
-// "1 minuta", "3 minuty", "5 minut": the Czech plural after a number.
-QString Counted(int n, const QString& one, const QString& few, const QString& many) {
-  return PlainNumber(n) + u' ' + (n == 1 ? one : n >= 2 && n <= 4 ? few : many);
-}
-
 }  // namespace
 
 bool frmSet::minutesSelected = false;

@@ -279,13 +279,17 @@ qint64 SettingSeconds(const QString& setting) {
   return seconds;
 }
 
-QStringList WordListFolders() {
-  QStringList folders{QDir::cleanPath(GameFolder())};
+QString UserDataFolder() {
   QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
   // An empty or relative value is to be ignored, as the XDG rules say.
   if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
     dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-  const QString own = QDir::cleanPath(dataHome + QStringLiteral("/hadanka"));
+  return QDir::cleanPath(dataHome + QStringLiteral("/hadanka"));
+}
+
+QStringList WordListFolders() {
+  QStringList folders{QDir::cleanPath(GameFolder())};
+  const QString own = UserDataFolder();
   const auto same = [](const QString& a, const QString& b) {
     const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
     return a == b || (!ca.isEmpty() && ca == cb);

@@ -91,6 +91,10 @@ WordListContents ReadWordList(std::string_view bytes);
 // a number counts as 0.
 qint64 SettingSeconds(const QString& setting);
 
+// The user's own folder of the game, $XDG_DATA_HOME/hadanka (~/.local/share/hadanka when
+// XDG_DATA_HOME is not set or not absolute): a teacher's lists and the results log.
+QString UserDataFolder();
+
 // The folders whose word lists the chooser shows, in that order: the game's folder, then the
 // user's own folder $XDG_DATA_HOME/hadanka (~/.local/share/hadanka when XDG_DATA_HOME is not
 // set), where a teacher adds lists of their own. Nothing is created there. A folder that is
