@@ -103,12 +103,9 @@ std::uint32_t App::AddRef() {
 std::uint32_t App::Release() {
   std::uint32_t left = --refs_;
   if (left == 0) {
-    // The last release shuts the engine down, which only its own thread may do: from another
-    // thread the destruction is handed over to the engine's thread.
-    if (host_.onEngineThread())
-      delete this;
-    else
-      host_.onEngineThreadLater([this] { delete this; });
+    // The last release shuts the engine down, which only its own thread may do: at once there,
+    // else handed over to it.
+    host_.onEngineThreadLater([this] { delete this; });
   }
   return left;
 }

@@ -143,6 +143,13 @@ OutputBuffer* bufferOf(AudioState& a, std::intptr_t lParam) {
   return nullptr;
 }
 
+// The engine's own notices that start a stream: one per buffer, with wParam 0 (the device's
+// notices carry its handle).
+void postStartNotices(AudioState& a) {
+  for (OutputBuffer& b : a.OutputBuffers)
+    a.WaveWindow->post(wo::MM_WOM_DONE, 0, reinterpret_cast<std::intptr_t>(&b.header));
+}
+
 // The stream's last bytes are out: the next rendered word joins the stream, or it ends.
 void streamRanOut(Engine& engine) {
   AudioState& a = engine.audio;
@@ -229,10 +236,8 @@ bool resumeParkedStream(Engine& engine) {
   a.Streaming = true;
   traceEvent(engine, "append", std::to_string(a.QueuedBytes) + " bytes, resumed");
   a.LastNotice = Clock::now();
-  for (OutputBuffer& b : a.OutputBuffers) {
-    b.awaitingNotice = true;
-    a.WaveWindow->post(wo::MM_WOM_DONE, 0, reinterpret_cast<std::intptr_t>(&b.header));
-  }
+  for (OutputBuffer& b : a.OutputBuffers) b.awaitingNotice = true;
+  postStartNotices(a);
   return true;
 }
 
@@ -324,8 +329,7 @@ void SubmitWord(Engine& engine) {
       if (a.SentBytes >= a.QueuedBytes) break;
       fillAndWrite(engine, b, false);
     }
-    for (OutputBuffer& b : a.OutputBuffers)
-      a.WaveWindow->post(wo::MM_WOM_DONE, 0, reinterpret_cast<std::intptr_t>(&b.header));
+    postStartNotices(a);
   } catch (...) {
     // The step ends; the next pass goes on from the state it left.
   }

@@ -1,8 +1,10 @@
 #include "engine/queue/WordPieces.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/synth/Renderer.h"
 #include "engine/voice/VoiceDatabase.h"
 #include "platform/text/Text.h"
 
@@ -23,16 +25,14 @@ std::vector<std::u16string_view> fieldsOf(std::u16string_view token) {
   }
 }
 
-// The renderer crossfades a unit into the one before only when that one's last pitch mark lies
-// within 350 samples of the word's end; after a unit without marks the mark counts as the
-// word's first sample, so such a unit of at least this many samples ends every join.
-constexpr std::int32_t kJoinFreeLength = 350;
-
 // Whether a piece may start with this token and render as it would inside the word: it sets
 // every field itself (a token with fewer fields takes the rest from the one before it), the
 // renderer does not join it to the unit before (state 1 or 2, or a unit without pitch marks,
-// rendered by repetition), and the unit after it joins it as it would inside the word (a unit
-// without marks is at least kJoinFreeLength samples long, played at least once).
+// rendered by repetition), and the unit after it joins it as it would inside the word: the
+// renderer crossfades a unit into the one before only when that one's last pitch mark lies
+// within kJoinReach samples of the word's end, and after a unit without marks the mark counts
+// as the word's first sample, so such a unit of at least kJoinReach samples, played at least
+// once, ends every join.
 bool startsAfresh(const Engine& engine, std::u16string_view token) {
   const auto fields = fieldsOf(token);
   if (fields.size() < 4 || fields[0].empty()) return false;
@@ -42,7 +42,7 @@ bool startsAfresh(const Engine& engine, std::u16string_view token) {
   const UnitRecord* marks = FindUnit(engine.voice, u"!" + name);
   if (marks != nullptr && marks->Count != 0) return false;
   const UnitRecord* unit = FindUnit(engine.voice, name);
-  return unit != nullptr && unit->Count >= kJoinFreeLength &&
+  return unit != nullptr && unit->Count >= kJoinReach &&
          platform::text::leadingNumber(fields[1]) >= 1;
 }
 
@@ -50,11 +50,14 @@ bool startsAfresh(const Engine& engine, std::u16string_view token) {
 
 std::u16string FirstPiece(const Engine& engine, std::u16string_view units, std::u16string& rest) {
   rest.clear();
+  // Every word of ordinary length is whole: counted before anything is allocated, since this
+  // runs for every word the engine renders.
+  if (std::count(units.begin(), units.end(), u' ') < static_cast<std::ptrdiff_t>(kMaxPieceUnits))
+    return std::u16string(units);
   // Token starts, up to two past the bound (the end of the token at the bound).
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 0; i < units.size() && starts.size() < kMaxPieceUnits + 2; ++i)
     if (units[i] == u' ') starts.push_back(i + 1);
-  if (starts.size() <= kMaxPieceUnits) return std::u16string(units);
 
   // The last clean start in the second half of the bound, else the bound itself.
   std::size_t split = kMaxPieceUnits;

@@ -21,9 +21,6 @@ using platform::text::to32;
 
 constexpr double kPi = 3.14159265358979;
 
-// Above this distance from the previous unit's last synthesis mark the new unit is simply
-// appended; below it the two are crossfaded.
-constexpr std::int64_t kJoinReach = 350;
 // A unit is joined only when its first pitch mark lies inside (0, kJoinFirstMark).
 constexpr std::int32_t kJoinFirstMark = 300;
 // Crossfade length when the previous unit left fewer than three synthesis marks.

@@ -53,6 +53,9 @@ struct UnitToken {
 // or a word longer fails like any other step that cannot be carried out, so that a hostile unit
 // string (say "a,1e9") cannot exhaust memory.
 inline constexpr std::int64_t kMaxRenderedSamples = 600LL * kSampleRate;
+// Above this distance (samples) from the previous unit's last synthesis mark the new unit is
+// simply appended; below it the two are crossfaded.
+inline constexpr std::int64_t kJoinReach = 350;
 
 // Tables, the transcription's decrement table, PrevUnitMarks and the voice-parameter defaults.
 void InitRenderer(Engine& engine);

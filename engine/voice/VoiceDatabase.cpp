@@ -28,21 +28,12 @@ namespace {
 // Only the first 32,767 unit records can be found: positions through the index are 16-bit.
 constexpr std::size_t kSearchableRecords = 32767;
 
-// The whole file, or nothing when it cannot be opened or read. One read of the known size
-// (a voice's samples are megabytes; a character-wise copy took a third of a short run).
+// The whole file, or nothing when it cannot be opened or read. Only the index (tens of kB) and
+// a sample file that is not a regular file come this way; the samples are read in place.
 std::string readWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  std::string bytes;
-  if (!ec) {
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-  }
-  // Whatever the size said (a file still growing, a special file), read on to the end.
-  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return {};
   return bytes;
 }

@@ -49,10 +49,10 @@ void ReleaseSpeechEngine() {
   speechEngine.reset();
 }
 
-void SpeakText(const QString& text) {
-  if (!speechEngine) return;
+bool SpeakText(const QString& text) {
+  if (!speechEngine) return false;
   const automation::Variant args[] = {toU16(text)};
-  automation::callByName(*speechEngine, u"SayIt", args);  // the result is not used
+  return automation::callByName(*speechEngine, u"SayIt", args).ok();
 }
 
 bool EngineIsSpeaking() {

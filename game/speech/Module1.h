@@ -36,7 +36,7 @@ void CreateSpeechEngine();
 void ReleaseSpeechEngine();
 // Hands the text to SayIt, which replaces whatever the engine was still saying. An empty
 // text is passed on too: it silences the engine.
-void SpeakText(const QString& text);
+bool SpeakText(const QString& text);  // false without an engine or when SayIt fails
 bool EngineIsSpeaking();
 
 // Creates englishVoice and picks the mode named "Mike" with the voice parameter at 80.

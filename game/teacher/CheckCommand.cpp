@@ -31,11 +31,6 @@ constexpr int kSpeechStartMs = 2000;
 // The longest question of a list is spoken in well under this.
 constexpr int kUtteranceLimitMs = 120000;
 
-std::u16string U16(const QString& s) {
-  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
-                        static_cast<std::size_t>(s.size()));
-}
-
 // Speaks through the sound card at the engine's own pace, waiting for each text to end.
 void SpeakAloud(const QString& text) {
   SpeakText(text);
@@ -67,8 +62,7 @@ class WavRecorder {
   }
 
   bool say(const QString& text) {
-    const automation::Variant args[] = {U16(text)};
-    if (!automation::callByName(*speechEngine, u"SayIt", args).ok()) return false;
+    if (!SpeakText(text)) return false;
     const QDeadlineTimer limit(kUtteranceLimitMs);
     while (!tools_->IsIdle()) {
       if (limit.hasExpired() || !tools_->RunPass().ok()) return false;

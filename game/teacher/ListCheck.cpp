@@ -13,9 +13,6 @@ namespace {
 
 namespace text = platform::text;
 
-// The list's limit, as the game's reader keeps it.
-constexpr int kListEntries = 501;
-
 QString FromU16(std::u16string_view s) {
   return QString::fromStdU16String(std::u16string(s));
 }
@@ -48,20 +45,17 @@ bool IsTypeableOnCzechKeyboard(QChar c) {
 
 ListCheckReport CheckWordList(std::string_view bytes, int cells) {
   ListCheckReport report;
-  // The game's reader decides how the file is decoded and which lines are damaged; the lines
-  // are then read again here, in the same order, for their numbers and their problems.
+  // The lines decoded as the game's reader decodes them, read again here in the same order for
+  // their numbers and their problems; the game's own entries give the answers as cut to the
+  // cells.
   const WordListContents game = ReadWordList(bytes);
-  std::vector<int> damaged;
-  for (const ListProblem& p : game.problems)
-    if (p.kind == ListProblemKind::DamagedText) damaged.push_back(p.line);
-  std::string_view body = bytes;
-  const bool bom = body.starts_with("\xEF\xBB\xBF");
-  if (bom) body.remove_prefix(3);
-  // A mostly-UTF-8 file is read as UTF-8, with the damaged bytes as replacement characters.
-  const std::u16string decoded =
-      (!damaged.empty() || bom) ? text::fromUtf8(body) : text::decodeUserFile(bytes);
-  const std::vector<std::u16string> lines = text::splitLines(decoded);
-  for (int line : damaged) report.problems.push_back({line, CheckProblem::DamagedEncoding, {}});
+  std::vector<std::u16string> lines;
+  for (DecodedListLine& line : DecodeListLines(bytes)) {
+    if (line.damaged)
+      report.problems.push_back(
+          {static_cast<int>(lines.size()) + 1, CheckProblem::DamagedEncoding, {}});
+    lines.push_back(std::move(line.text));
+  }
 
   std::map<QString, int> firstLineOfQuestion;
   const auto add = [&](int line, CheckProblem kind, QString detail = {}) {
@@ -106,7 +100,7 @@ ListCheckReport CheckWordList(std::string_view bytes, int cells) {
       if (after > 0) add(number, CheckProblem::NotRead, QString::number(after));
       break;
     }
-    if (static_cast<int>(report.entries.size()) == kListEntries) {
+    if (static_cast<int>(report.entries.size()) == kMaxListEntries) {
       add(number, CheckProblem::TooManyEntries, QString::number(linesAfter(index) + 1));
       break;
     }
@@ -149,7 +143,7 @@ QString DescribeProblem(const CheckedProblem& p) {
       return QStringLiteral("další řádky se nepřečtou: ") +
              Counted(p.detail.toLongLong(), "řádek", "řádky", "řádků");
     case CheckProblem::TooManyEntries:
-      return QStringLiteral("seznam smí mít nejvýš %1 slov, ").arg(kListEntries) +
+      return QStringLiteral("seznam smí mít nejvýš %1 slov, ").arg(kMaxListEntries) +
              Counted(p.detail.toLongLong(), "další řádek se nepřečte", "další řádky se nepřečtou",
                      "dalších řádků se nepřečte");
     case CheckProblem::EmptyQuestion:

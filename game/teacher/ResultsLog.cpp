@@ -58,7 +58,8 @@ QStringList RecordFields(const WordResult& r) {
 }
 
 std::optional<WordResult> RecordFromFields(const QStringList& f) {
-  if (f.size() != ResultsLogHeader().size()) return std::nullopt;
+  static const qsizetype kColumns = ResultsLogHeader().size();
+  if (f.size() != kColumns) return std::nullopt;
   WordResult r;
   r.gameStart = QDateTime::fromString(f[0], kDateFormat);
   r.time = QDateTime::fromString(f[1], kDateFormat);

@@ -68,7 +68,6 @@ class WordTracker {
  public:
   // path: where records go; empty disables the log (nothing is written).
   void SetLogPath(const QString& path) { path_ = path; }
-  const QString& LogPath() const { return path_; }
 
   void StartGame(const QString& listName);
   void StartWord(const QString& question, const QString& answer);
@@ -82,7 +81,6 @@ class WordTracker {
   int HintsSoFar() const { return open_ ? current_.hints : 0; }
   // Ends the open word (nothing when none is open) and writes its record.
   void FinishWord(const QString& result, int points, bool endedByClock = false);
-  bool WordOpen() const { return open_; }
 
  private:
   QString path_ = DefaultResultsLogPath();

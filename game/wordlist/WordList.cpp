@@ -107,10 +107,7 @@ bool IsValidUtf8(std::string_view line) {
   return text::toUtf8(text::fromUtf8(line)) == line;  // invalid bytes come back as U+FFFD
 }
 
-struct DecodedLine {
-  std::u16string text;
-  bool damaged = false;
-};
+using DecodedLine = DecodedListLine;
 
 // Decodes line by line. Windows-1250 only when the file is no UTF-8 at all: when it holds more
 // well-formed UTF-8 sequences than stray high bytes, it is UTF-8 with a few damaged lines.
@@ -140,6 +137,10 @@ std::vector<DecodedLine> DecodeLines(std::string_view bytes) {
 }
 
 }  // namespace
+
+std::vector<DecodedListLine> DecodeListLines(std::string_view bytes) {
+  return DecodeLines(bytes);
+}
 
 QString ProblemText(const ListProblem& problem, const QString& listName) {
   const QString line = QString::number(problem.line);

@@ -71,6 +71,15 @@ struct WordListContents {
   std::vector<ListProblem> problems;
 };
 
+// One line of a list file as ReadWordList decodes it: byte-order marks dropped, and whether its
+// bytes were damaged UTF-8 (in a file read as UTF-8).
+struct DecodedListLine {
+  std::u16string text;
+  bool damaged = false;
+};
+// The lines of a list file exactly as ReadWordList decodes them (see below).
+std::vector<DecodedListLine> DecodeListLines(std::string_view bytes);
+
 // Reads a word list from the bytes of its file. UTF-8 (with or without a byte-order mark) or
 // Windows-1250, as decodeUserFile tells them apart; CR, CR LF and a lone LF all end a line.
 // A file that is not valid UTF-8 but whose lines with non-ASCII bytes are mostly valid UTF-8

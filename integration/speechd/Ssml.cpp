@@ -172,10 +172,4 @@ std::vector<SpeechPiece> parseSsml(std::string_view ssml) {
   return pieces;
 }
 
-bool hasSpeech(std::string_view text) {
-  for (char c : text)
-    if (!isSpace(c)) return true;
-  return false;
-}
-
 }  // namespace mluvix::speechd

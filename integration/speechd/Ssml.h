@@ -21,7 +21,4 @@ struct SpeechPiece {
 // rest of the message; an unknown or malformed entity stays as written.
 std::vector<SpeechPiece> parseSsml(std::string_view ssml);
 
-// Whether the text holds anything besides white space.
-bool hasSpeech(std::string_view text);
-
 }  // namespace mluvix::speechd
