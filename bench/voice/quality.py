@@ -356,7 +356,7 @@ def render_espeak(work):
 
 def marks(tool, build, name):
     out = subprocess.run(
-        [tool, "marks", os.path.join(build, "lib", name), os.path.join(build, "voices", name)],
+        [tool, "marks", os.path.join(build, "share", "mluvix", name), os.path.join(build, "voices", name)],
         capture_output=True, text=True, check=True,
     ).stdout
     return {k: float(v) for k, v in (l.split() for l in out.splitlines())}
@@ -378,8 +378,8 @@ def main():
         f.write("\n".join(lines) + "\n")
 
     columns = [
-        ("Male", render_engine(args.tool, os.path.join(args.build, "lib", "Male"), text, work, "Male"), Kinds(False)),
-        ("Female", render_engine(args.tool, os.path.join(args.build, "lib", "Female"), text, work, "Female"), Kinds(False)),
+        ("Male", render_engine(args.tool, os.path.join(args.build, "share", "mluvix", "Male"), text, work, "Male"), Kinds(False)),
+        ("Female", render_engine(args.tool, os.path.join(args.build, "share", "mluvix", "Female"), text, work, "Female"), Kinds(False)),
         ("machac", render_festival("czech_machac", lines, work), Kinds(True)),
         ("dita", render_festival("czech_dita", lines, work), Kinds(True)),
         ("espeak-en", render_espeak(work), Kinds(True)),
