@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/api/EngineTools.h"
-#include "game/main/Form1.h"
 #include "game/speech/Module1.h"
 #include "game/teacher/Console.h"
 #include "game/teacher/ListCheck.h"
+#include "game/wordlist/WordList.h"
 #include "platform/loop/Loop.h"
 #include "platform/waveout/WaveOut.h"
 
@@ -154,17 +154,14 @@ int RunCheckCommand(const QStringList& arguments) {
 
   int status = 0;
   for (const QString& path : lists) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      PrintLine(
-          stdout,
-          QStringLiteral("Seznam „%1“: soubor nelze otevřít (%2)").arg(path, file.errorString()));
+    const ListFileBytes file = ReadListFile(path);
+    if (!file.ok()) {
+      PrintLine(stdout, QStringLiteral("Seznam „%1“: %2")
+                            .arg(EscapeControls(path), EscapeControls(file.refusal)));
       status = 1;
       continue;
     }
-    const QByteArray bytes = file.readAll();
-    const ListCheckReport report = CheckWordList(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), Form1::kCells);
+    const ListCheckReport report = CheckWordList(file.bytes, kMaxWordLetters);
     for (const QString& line : DescribeCheck(path, report)) PrintLine(stdout, line);
     std::fflush(stdout);
     if (!report.clean()) status = 1;
