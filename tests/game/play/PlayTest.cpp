@@ -289,6 +289,31 @@ class PlayTest : public QObject {
     QVERIFY(g.form->letterTyped);  // a hint is no longer possible
   }
 
+  // A space or a punctuation mark where the word has a letter: the child hears that the word
+  // has none there, nothing is revealed, the word goes on and hints stay possible.
+  void spaceWhereTheWordHasNone() {
+    Game g;
+    g.Open({{"Otázka", "PES"}});
+    g.Type(" ");
+    QCOMPARE(g.h.said(), QStringList{"Tady není mezera"});
+    QCOMPARE(g.Cells(), QStringLiteral("___"));
+    QVERIFY(!g.form->wordDone && !g.form->letterTyped);
+    g.h.clearSaid();
+    g.Type("pes");
+    QCOMPARE(g.form->score, 3);
+  }
+
+  // On the start screen Insert has no word to help with: Down then reads nothing (it used to
+  // speak an empty text, the word of no list).
+  void downAfterInsertOnTheStartScreen() {
+    Game g;
+    g.h.clearSaid();
+    g.Key(vk::Insert);
+    g.Key(vk::Down);
+    QVERIFY(g.h.said().isEmpty());
+    QCOMPARE(g.h.sounds.names(), (QStringList{"nothing", "nothing"}));
+  }
+
   void controlCharactersAreIgnored() {
     Game g;
     g.Open({{"Otázka", "PES"}});
