@@ -1,20 +1,33 @@
 // The results log: records survive the trip through CSV (commas, quotes, line breaks, text
 // that looks like a formula), a half-written record never spoils the next, a game played in
 // the window leaves one record per word as it went, and a game killed in the middle of a word
-// leaves every earlier record intact.
+// leaves every earlier record intact. A log that cannot be written (a link, a FIFO, a folder,
+// a full disk) is never written through and never holds the game: the game says so once, the
+// records wait for the disk and are kept beside the log, and none is lost at the end.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "game/main/Form1.h"
 #include "game/play/Clock.h"
 #include "game/speech/Module1.h"
+#include "game/teacher/Report.h"
 #include "game/teacher/ResultsLog.h"
 #include "game/wordlist/WordList.h"
+#include "platform/files/InputFile.h"
 #include "platform/text/Text.h"
 #include "tests/game/support/GameTestSupport.h"
 
@@ -72,9 +85,10 @@ QString WriteList(const QTemporaryDir& dir, const QString& name, const QByteArra
   return path;
 }
 
+// The file's bytes; nothing for anything but a regular file (a FIFO is not waited on).
 QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  return QByteArray::fromStdString(
+      platform::files::readInputFile(QFile::encodeName(path).toStdString(), 1 << 20).bytes);
 }
 
 // A window over a clock that stands still, whose list chooser picks `list` and whose log
@@ -156,6 +170,186 @@ class ResultsLogTest : public QObject {
     QCOMPARE(records[1].question, QStringLiteral("třetí"));
   }
 
+  void oneRecordALineAndOlderLogsStillRead() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("vysledky.csv"));
+    // A log of an older version: commas, a decimal point, no rule columns, and the empty line
+    // it left before every record.
+    {
+      QFile f(log);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray("\xEF\xBB\xBF") +
+              QStringLiteral("Začátek hry,Datum a čas\n\n"
+                             "2026-12-01 08:00:00,2026-12-01 08:01:05,zvířata.txt,Kdo,PES,3,0,,,0,"
+                             "3,12.5,napoprvé,ne\n\n")
+                  .toUtf8());
+    }
+    WordResult ruled = Sample(QStringLiteral("nové"));
+    ruled.rule = QStringLiteral("tvrda-y");
+    ruled.secondTryRight = true;
+    const qsizetype old = ReadAll(log).size();
+    QVERIFY(hadanka::AppendWordResult(log, ruled));
+    QVERIFY(hadanka::AppendWordResult(log, Sample(QStringLiteral("další"))));
+    const QByteArray bytes = ReadAll(log);
+    QCOMPARE(bytes.mid(old).count('\n'), 2);             // a line each, no empty line
+    QVERIFY(bytes.endsWith(";\"12,5\";chyba;ano;;\n"));  // decimal comma, no rule
+    const auto r = hadanka::ReadResultsLog(bytes);
+    QCOMPARE(r.size(), std::size_t{3});
+    QCOMPARE(r[0].answer, QStringLiteral("PES"));
+    QCOMPARE(r[0].seconds, 12.5);
+    QVERIFY(r[0].rule.isEmpty() && !r[0].secondTryRight);
+    Compare(r[1], ruled);
+    QCOMPARE(r[1].rule, QStringLiteral("tvrda-y"));
+    QCOMPARE(r[1].secondTryRight, std::optional<bool>(true));
+    QVERIFY(!r[2].secondTryRight);
+  }
+
+  void aLogThatCannotBeWrittenIsNeverWrittenThrough() {
+    QTemporaryDir dir;
+    const QByteArray mine = "the user's own file\n";
+    const QString other = WriteList(dir, QStringLiteral("moje.txt"), mine);
+    struct Case {
+      const char* name;
+      std::function<QString()> make;  // makes the log's path, returns it
+      QString reason;
+    };
+    const auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    // A full disk: a small tmpfs where mounting is allowed (root), else a file size limit.
+    QTemporaryDir small;
+    const bool mounted =
+        ::mount("tmpfs", QFile::encodeName(small.path()).constData(), "tmpfs", 0, "size=64k") == 0;
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto restore = qScopeGuard([&] {
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      if (mounted) ::umount(QFile::encodeName(small.path()).constData());
+    });
+    const std::vector<Case> cases = {
+        {"a link to another file",
+         [&] {
+           QFile::link(other, path("link.csv"));
+           return path("link.csv");
+         },
+         QStringLiteral("soubor s výsledky je symbolický odkaz")},
+        {"a FIFO",
+         [&] {
+           ::mkfifo(QFile::encodeName(path("fifo.csv")).constData(), 0600);
+           return path("fifo.csv");
+         },
+         QStringLiteral("na místě souboru s výsledky není obyčejný soubor")},
+        {"a folder",
+         [&] {
+           QDir().mkpath(path("folder.csv"));
+           return path("folder.csv");
+         },
+         QStringLiteral("na místě souboru s výsledky je složka")},
+        {"a full disk",
+         [&] {
+           const QString log = small.filePath(QStringLiteral("vysledky.csv"));
+           hadanka::AppendWordResult(log, Sample(QStringLiteral("první")));
+           if (mounted) {
+             QFile fill(small.filePath(QStringLiteral("fill")));
+             if (fill.open(QIODevice::WriteOnly))
+               while (fill.write(QByteArray(4096, 'x')) > 0 && fill.flush()) {
+               }
+           } else {
+             rlimit limit = saved;
+             limit.rlim_cur = static_cast<rlim_t>(QFileInfo(log).size() + 20);
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+           }
+           return log;
+         },
+         mounted ? QStringLiteral("na disku není místo")
+                 : QStringLiteral("soubor by byl větší, než systém dovolí")},
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+      const QString log = c.make();
+      const QByteArray before = ReadAll(log);
+      QString reason;
+      QElapsedTimer clock;
+      clock.start();
+      // Longer than a page: a full disk has no room left in the file's last one.
+      QVERIFY2(!hadanka::AppendWordResult(log, Sample(QString(6000, u'x')), &reason), c.name);
+      QVERIFY2(clock.elapsed() < 1000, c.name);  // never waits for a reader
+      QCOMPARE(reason, c.reason);
+      QCOMPARE(ReadAll(log), before);  // nothing half-written is left
+    }
+    QCOMPARE(ReadAll(other), mine);
+    QVERIFY(QFileInfo(path("link.csv")).isSymLink());
+    QCOMPARE(hadanka::UnsavedResultsNotice(QStringLiteral("na disku není místo")),
+             QStringLiteral("Výsledky se nedají uložit: na disku není místo"));
+  }
+
+  void theGameIsToldOnceAndNoRecordIsLost() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("vysledky.csv"));
+    QDir().mkpath(log);  // a folder in its place
+    QObject window;
+    QStringList notices;
+    std::vector<QString> words;
+    {
+      hadanka::WordTracker tracker;
+      tracker.SetLogPath(log);
+      tracker.SetFailureNotice(&window, [&](const QString& text) { notices << text; });
+      tracker.StartGame(QStringLiteral("zvířata.txt"));
+      const auto play = [&](const QString& word) {
+        tracker.StartWord(QStringLiteral("Otázka"), word);
+        tracker.FinishWord(outcome::kFirstTry, 3);
+        words.push_back(word);
+      };
+      play(QStringLiteral("PES"));
+      play(QStringLiteral("KOČKA"));
+      QVERIFY(tracker.Drain());
+      QCoreApplication::processEvents();
+      QCOMPARE(notices, QStringList{QStringLiteral(
+                            "Výsledky se nedají uložit: na místě souboru s výsledky je složka")});
+      // Kept beside the log for the teacher, as they were lost so far.
+      const auto side = hadanka::ReadResultsLog(ReadAll(hadanka::UnsavedResultsPath(log)));
+      QCOMPARE(side.size(), std::size_t{2});
+      QCOMPARE(hadanka::UnsavedResultsPath(log),
+               dir.filePath(QStringLiteral("vysledky-neulozene.csv")));
+
+      // The disk comes back: the records kept go in first, in order.
+      QVERIFY(QDir(log).removeRecursively());
+      play(QStringLiteral("KRÁVA"));
+      QVERIFY(tracker.Drain());
+      // Many records at the end are written before the tracker is gone.
+      for (int i = 0; i < 200; ++i) play(QStringLiteral("SLOVO%1").arg(i));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.size(), 1);
+    const auto r = hadanka::ReadResultsLog(ReadAll(log));
+    QCOMPARE(r.size(), words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) QCOMPARE(r[i].answer, words[i]);
+    // Nothing is missing from the log any more.
+    QVERIFY(hadanka::UnsavedRecords(
+                r, hadanka::ReadResultsLog(ReadAll(hadanka::UnsavedResultsPath(log))))
+                .empty());
+  }
+
+  void theWindowSaysItAndPlaysOn() {
+    QTemporaryDir dir;
+    const QString list = WriteList(dir, QStringLiteral("zvířata.txt"), kList);
+    const QString log = dir.filePath(QStringLiteral("vysledky.csv"));
+    ::mkfifo(QFile::encodeName(log).constData(), 0600);  // once froze the game
+    Window w(list, log);
+    Form1& f = *w.form;
+    f.pictOpen_Click();
+    w.Type(QStringLiteral("bila"));
+    QVERIFY(f.results.Drain());
+    QCoreApplication::processEvents();
+    const QString notice = QStringLiteral(
+        "Výsledky se nedají uložit: na místě souboru s výsledky není obyčejný soubor");
+    QCOMPARE(f.lbQuestion->text(), notice);
+    f.pictNextWord_Click();
+    w.Type(QStringLiteral("pes"));
+    QVERIFY(f.results.Drain());
+    QCoreApplication::processEvents();
+    QCOMPARE(w.harness.said().count(notice), 1);
+    QCOMPARE(f.score, 7);
+  }
+
   void aGameLeavesOneRecordPerWord() {
     QTemporaryDir dir;
     const QString list = WriteList(dir, QStringLiteral("zvířata.txt"), kList);
@@ -179,6 +373,7 @@ class ResultsLogTest : public QObject {
     w.clock->Advance(2000);
     f.pictNextWord_Click();  // the list is used up: the game ends
     QVERIFY(f.gameOver);
+    QVERIFY(f.results.Drain());
 
     const auto r = hadanka::ReadResultsLog(ReadAll(log));
     QCOMPARE(r.size(), std::size_t{4});
@@ -220,6 +415,7 @@ class ResultsLogTest : public QObject {
     w.clock->Advance(10000);
     f.Timer1_Timer();
     QVERIFY(f.gameOver);
+    QVERIFY(f.results.Drain());
     const auto r = hadanka::ReadResultsLog(ReadAll(log));
     QCOMPARE(r.size(), std::size_t{2});
     QVERIFY(!r[0].endedByClock);
@@ -257,6 +453,8 @@ static int PlayAndDie(const QString& list, const QString& log) {
     f.pictNextWord_Click();
   }
   w.Type(QStringLiteral("k"));
+  // The records go in on the writer's thread within milliseconds; the kill comes after that.
+  f.results.Drain();
   std::raise(SIGKILL);
   return 0;
 }
