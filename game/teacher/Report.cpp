@@ -749,9 +749,10 @@ int RunReportCommand(const QStringList& arguments) {
   if (!WritePage(output, BuildReportHtml(logs, options))) return 1;
   std::size_t unsaved = 0;
   for (const PupilLog& log : logs) unsaved += log.unsaved.size();
-  const QString from = logs.size() == 1 ? QStringLiteral("z ") + read.front().path
-                                        : Pupils(static_cast<qint64>(logs.size()));
-  PrintLine(stdout, QStringLiteral("Zpráva: %1 (%2 %3)")
+  const QString from = logs.size() == 1
+                           ? QStringLiteral(" z ") + read.front().path
+                           : QStringLiteral(", ") + Pupils(static_cast<qint64>(logs.size()));
+  PrintLine(stdout, QStringLiteral("Zpráva: %1 (%2%3)")
                         .arg(QFileInfo(output).absoluteFilePath(),
                              Records(static_cast<qint64>(recordCount)), from));
   if (unsaved > 0)

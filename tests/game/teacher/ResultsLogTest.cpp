@@ -5,8 +5,6 @@
 // a full disk) is never written through and never holds the game: the game says so once, the
 // records wait for the disk and are kept beside the log, and none is lost at the end.
 #include <fcntl.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +15,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +27,7 @@
 #include "platform/files/InputFile.h"
 #include "platform/text/Text.h"
 #include "tests/game/support/GameTestSupport.h"
+#include "tests/game/teacher/FullDisk.h"
 
 using hadanka::Form1;
 using hadanka::WordResult;
@@ -214,16 +212,7 @@ class ResultsLogTest : public QObject {
       QString reason;
     };
     const auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
-    // A full disk: a small tmpfs where mounting is allowed (root), else a file size limit.
-    QTemporaryDir small;
-    const bool mounted =
-        ::mount("tmpfs", QFile::encodeName(small.path()).constData(), "tmpfs", 0, "size=64k") == 0;
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto restore = qScopeGuard([&] {
-      ::setrlimit(RLIMIT_FSIZE, &saved);
-      if (mounted) ::umount(QFile::encodeName(small.path()).constData());
-    });
+    hadanka::testing::FullDisk full;
     const std::vector<Case> cases = {
         {"a link to another file",
          [&] {
@@ -245,24 +234,13 @@ class ResultsLogTest : public QObject {
          QStringLiteral("na místě souboru s výsledky je složka")},
         {"a full disk",
          [&] {
-           const QString log = small.filePath(QStringLiteral("vysledky.csv"));
+           const QString log = full.FilePath(QStringLiteral("vysledky.csv"));
            hadanka::AppendWordResult(log, Sample(QStringLiteral("první")));
-           if (mounted) {
-             QFile fill(small.filePath(QStringLiteral("fill")));
-             if (fill.open(QIODevice::WriteOnly))
-               while (fill.write(QByteArray(4096, 'x')) > 0 && fill.flush()) {
-               }
-           } else {
-             rlimit limit = saved;
-             limit.rlim_cur = static_cast<rlim_t>(QFileInfo(log).size() + 20);
-             ::setrlimit(RLIMIT_FSIZE, &limit);
-           }
+           full.Fill(QFileInfo(log).size() + 20);
            return log;
          },
-         mounted ? QStringLiteral("na disku není místo")
-                 : QStringLiteral("soubor by byl větší, než systém dovolí")},
+         full.Reason()},
     };
-    std::signal(SIGXFSZ, SIG_IGN);
     for (const Case& c : cases) {
       const QString log = c.make();
       const QByteArray before = ReadAll(log);
