@@ -31,8 +31,8 @@ constexpr std::size_t kTopRulesPerList = 5;
 // Up to this many games the chart has a dot per game; beyond, a dot per day, week or month
 // with the mean points of its games.
 constexpr std::size_t kMaxChartGames = 60;
-// Up to this many days (then weeks) the tables have a row per day (then week); beyond, a row
-// per month: a school year is about ten.
+// Up to this many rows the table per period and list has a row per day (then week) and list;
+// beyond, a row per month and list: a school year is about ten months.
 constexpr std::size_t kMaxPeriods = 40;
 // How deep a folder is searched for logs: /home/PUPIL/.local/share/hadanka/vysledky.csv is 5
 // below /home.
@@ -95,11 +95,15 @@ QDate PeriodStart(const QDate& d, Period p) {
   return d;
 }
 
-Period ChoosePeriod(const std::set<QDate>& days) {
-  if (days.size() <= kMaxPeriods) return Period::Day;
-  std::set<QDate> weeks;
-  for (const QDate& d : days) weeks.insert(PeriodStart(d, Period::Week));
-  return weeks.size() <= kMaxPeriods ? Period::Week : Period::Month;
+// The finest period whose rows stay few: rows are (period, key) pairs, key a list (or
+// nothing, for the chart).
+Period ChoosePeriod(const std::set<std::pair<QDate, QString>>& dayRows) {
+  for (Period p : {Period::Day, Period::Week}) {
+    std::set<std::pair<QDate, QString>> rows;
+    for (const auto& [day, key] : dayRows) rows.insert({PeriodStart(day, p), key});
+    if (rows.size() <= kMaxPeriods) return p;
+  }
+  return Period::Month;
 }
 
 QString PeriodLabel(const QDate& start, Period p) {
@@ -305,6 +309,7 @@ QString PupilsTable(const std::vector<PupilLog>& logs, const std::vector<Entry>&
   std::vector<std::size_t> order(logs.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   QCollator czech{QLocale(QLocale::Czech)};
+  czech.setNumericMode(true);  // "žák 2" before "žák 10"
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return czech.compare(logs[a].pupil, logs[b].pupil) < 0;
   });
@@ -426,14 +431,14 @@ QString BuildReportHtml(const std::vector<PupilLog>& logs, const ReportOptions& 
 
   // Games, in the order they began.
   std::map<GameKey, GamePoints> games;
-  std::set<QDate> days;
+  std::set<std::pair<QDate, QString>> days;  // day and list
   for (const Entry& e : entries) {
     GamePoints& g = games[{e.pupil, e.r->gameStart}];
     g.start = e.r->gameStart;
     g.list = e.r->list;
     g.pupil = logs[e.pupil].pupil;
     g.points += e.r->points;
-    days.insert(e.r->gameStart.date());
+    days.insert({e.r->gameStart.date(), e.r->list});
   }
   int firstTry = 0;
   for (const Entry& e : entries) firstTry += e.r->result == outcome::kFirstTry;
@@ -485,8 +490,8 @@ QString BuildReportHtml(const std::vector<PupilLog>& logs, const ReportOptions& 
             PointsChart(GameDots(ordered, classReport), QStringLiteral("Body za hru v čase"));
   } else {
     // Many games: one dot per period, never finer than a day.
-    std::set<QDate> chartDays;
-    for (const GamePoints& g : ordered) chartDays.insert(g.start.date());
+    std::set<std::pair<QDate, QString>> chartDays;
+    for (const GamePoints& g : ordered) chartDays.insert({g.start.date(), QString()});
     const Period chartPeriod = ChoosePeriod(chartDays);
     const QString heading[] = {QStringLiteral("Průměr bodů za hru po dnech"),
                                QStringLiteral("Průměr bodů za hru po týdnech"),
@@ -587,6 +592,7 @@ struct LogSource {
   QString pupil;  // given by the teacher, else empty
   QString path;
   bool searched = false;  // found in a folder, not named
+  QString home;           // for one found: the first folder below the one searched
 };
 
 bool IsSideFile(const QString& name) {
@@ -596,8 +602,8 @@ bool IsSideFile(const QString& name) {
 // The logs in a folder: every vysledky.csv below it (homes keep theirs in
 // .local/share/hadanka), and every other CSV file right in it (logs a teacher gathered).
 // Symbolic links to folders are not followed, so a loop cannot hold the search.
-void SearchFolder(const QString& folder, int depth, bool top, std::vector<LogSource>& found,
-                  QStringList& unreadable) {
+void SearchFolder(const QString& folder, int depth, const QString& home,
+                  std::vector<LogSource>& found, QStringList& unreadable) {
   QDir dir(folder);
   if (!dir.isReadable()) {
     unreadable << folder;
@@ -608,17 +614,18 @@ void SearchFolder(const QString& folder, int depth, bool top, std::vector<LogSou
   for (const QFileInfo& e : entries) {
     if (e.isSymLink() && e.isDir()) continue;
     if (e.isDir()) {
-      if (depth < kSearchDepth) SearchFolder(e.filePath(), depth + 1, false, found, unreadable);
+      if (depth < kSearchDepth)
+        SearchFolder(e.filePath(), depth + 1, depth == 0 ? e.fileName() : home, found, unreadable);
     } else if (e.fileName() == QLatin1String("vysledky.csv") ||
-               (top && e.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 &&
+               (depth == 0 && e.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 &&
                 !IsSideFile(e.fileName()))) {
-      found.push_back({QString(), e.filePath(), true});
+      found.push_back({QString(), e.filePath(), true, depth == 0 ? e.completeBaseName() : home});
     }
   }
 }
 
 // Pupils named after the owners of their logs; where two logs have one owner (logs a teacher
-// copied into one folder), the file tells them apart.
+// copied, homes that one account owns), the home's folder or the file names them instead.
 void NamePupils(const std::vector<LogSource>& sources, std::vector<PupilLog>& logs) {
   std::map<QString, int> uses;
   for (std::size_t i = 0; i < logs.size(); ++i)
@@ -628,8 +635,9 @@ void NamePupils(const std::vector<LogSource>& sources, std::vector<PupilLog>& lo
       logs[i].pupil = sources[i].pupil;
     } else if (uses[logs[i].pupil] > 1) {
       const QFileInfo f(sources[i].path);
-      logs[i].pupil += QStringLiteral(" (%1)").arg(
-          f.fileName() == QLatin1String("vysledky.csv") ? f.filePath() : f.completeBaseName());
+      logs[i].pupil = !sources[i].home.isEmpty()                      ? sources[i].home
+                      : f.fileName() == QLatin1String("vysledky.csv") ? f.filePath()
+                                                                      : f.completeBaseName();
     }
   }
 }
@@ -682,7 +690,7 @@ int RunReportCommand(const QStringList& arguments) {
       }
     } else if (a == QLatin1String("--log") && hasValue) {
       // NAME=FILE names the pupil; a path that exists as written is taken whole.
-      LogSource source{QString(), arguments[++i]};
+      LogSource source{QString(), arguments[++i], false, QString()};
       const qsizetype eq = source.path.indexOf(u'=');
       if (eq > 0 && !source.path.left(eq).contains(u'/') && !QFileInfo::exists(source.path)) {
         source.pupil = source.path.left(eq).trimmed();
@@ -691,7 +699,7 @@ int RunReportCommand(const QStringList& arguments) {
       if (source.path.isEmpty()) return ReportUsage();
       if (QFileInfo(source.path).isDir()) {
         const std::size_t before = sources.size();
-        SearchFolder(source.path, 0, true, sources, unreadableFolders);
+        SearchFolder(source.path, 0, QString(), sources, unreadableFolders);
         if (sources.size() == before) {
           PrintLine(stderr,
                     kCommand +
@@ -708,7 +716,7 @@ int RunReportCommand(const QStringList& arguments) {
     }
   }
   const bool ownLog = sources.empty();
-  if (ownLog) sources.push_back({QString(), DefaultResultsLogPath()});
+  if (ownLog) sources.push_back({QString(), DefaultResultsLogPath(), false, QString()});
   for (const QString& folder : unreadableFolders)
     PrintLine(stderr,
               kCommand + QStringLiteral("složku %1 nelze projít, chybí oprávnění").arg(folder));

@@ -77,12 +77,32 @@ QStringList RecordFields(const WordResult& r) {
                               : kNo};
 }
 
+// "yyyy-MM-dd HH:mm:ss" read by hand: QDateTime::fromString with a format costs tens of
+// microseconds, which a class's school year of records (two times each) makes seconds.
+QDateTime ParseTime(const QString& s) {
+  if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' ||
+      s[16] != u':')
+    return {};
+  int parts[6] = {};
+  constexpr int kStart[6] = {0, 5, 8, 11, 14, 17}, kLength[6] = {4, 2, 2, 2, 2, 2};
+  for (int i = 0; i < 6; ++i)
+    for (int k = 0; k < kLength[i]; ++k) {
+      const QChar c = s[kStart[i] + k];
+      if (!c.isDigit()) return {};
+      parts[i] = parts[i] * 10 + c.digitValue();
+    }
+  const QDate day(parts[0], parts[1], parts[2]);
+  const QTime time(parts[3], parts[4], parts[5]);
+  if (!day.isValid() || !time.isValid()) return {};
+  return QDateTime(day, time);
+}
+
 std::optional<WordResult> RecordFromFields(const QStringList& f) {
   static const qsizetype kColumns = ResultsLogHeader().size();
   if (f.size() != kColumns && f.size() != kOlderColumns) return std::nullopt;
   WordResult r;
-  r.gameStart = QDateTime::fromString(f[0], kDateFormat);
-  r.time = QDateTime::fromString(f[1], kDateFormat);
+  r.gameStart = ParseTime(f[0]);
+  r.time = ParseTime(f[1]);
   if (!r.gameStart.isValid() || !r.time.isValid()) return std::nullopt;
   bool ok[5] = {};
   // The mark that kept a formula-like field as text is not part of the field.
