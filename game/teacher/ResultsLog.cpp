@@ -18,6 +18,7 @@
 #include "game/play/Clock.h"
 #include "game/teacher/Console.h"
 #include "game/wordlist/WordList.h"
+#include "platform/files/InputFile.h"
 
 namespace hadanka {
 namespace {
@@ -230,6 +231,41 @@ std::vector<QStringList> ParseCsv(const QString& text, QChar separator) {
   return rows;
 }
 
+bool UpgradeOlderLog(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  // Only a regular file, never through a link; a log past the reader's limit stays as it is.
+  if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::size_t>(st.st_size) > kMaxResultsLogBytes)
+    return false;
+  const QByteArray olderHeader =
+      QByteArray(kBom) + CsvLine(ResultsLogHeader().mid(0, kOlderColumns), u',') + '\n';
+  const auto file = platform::files::readInputFile(name.toStdString(), kMaxResultsLogBytes);
+  if (!file.ok() || !QByteArray::fromStdString(file.bytes).startsWith(olderHeader)) return false;
+  const QByteArray old = QByteArray::fromStdString(file.bytes);
+  QByteArray upgraded = QByteArray(kBom) + CsvLine(ResultsLogHeader()) + '\n';
+  // Record by record; a line that is no record (a damaged one) is kept as it was.
+  for (const QByteArray& line : old.mid(olderHeader.size()).split('\n')) {
+    if (line.isEmpty()) continue;
+    const std::vector<WordResult> records = ReadResultsLog(line);
+    upgraded += (records.size() == 1 ? CsvLine(RecordFields(records[0])) : line) + '\n';
+  }
+  // Beside the log, synced, then renamed over it: a crash leaves the old log or the new one.
+  const QFileInfo info(path);
+  const QByteArray temp = QFile::encodeName(
+      info.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(::getpid())));
+  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        st.st_mode & 07777);
+  if (fd < 0) return false;
+  qsizetype written = 0;
+  bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, upgraded, written) &&
+            ::fdatasync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temp.constData(), name.constData()) == 0;
+  if (!ok) ::unlink(temp.constData());
+  return ok;
+}
+
 bool AppendWordResults(const QString& path, const std::vector<WordResult>& records,
                        QString* error) {
   const auto fail = [&](const QString& reason) {
@@ -311,6 +347,7 @@ struct ResultsLogWriter::Shared {
   std::condition_variable wake, idle;
   std::deque<std::pair<QString, WordResult>> queue;  // not yet tried
   std::map<QString, std::deque<Kept>> kept;          // per log: failed, to go in first
+  QSet<QString> seen;                                // logs this writer has looked at
   bool busy = false, stop = false, finished = false;
   QObject* context = nullptr;
   std::function<void(const QString&)> notice;
@@ -335,7 +372,10 @@ struct ResultsLogWriter::Shared {
   void Write(const QString& path, std::deque<Kept> records, std::unique_lock<std::mutex>& lock) {
     std::vector<WordResult> plain;
     for (const Kept& k : records) plain.push_back(k.record);
+    const bool first = !seen.contains(path);
+    seen.insert(path);
     lock.unlock();
+    if (first) UpgradeOlderLog(path);
     QString reason;
     const bool ok = AppendWordResults(path, plain, &reason);
     if (!ok) {

@@ -6,7 +6,8 @@
 // that also splits at commas keeps it whole), fields quoted where needed, a header row, one
 // record a line. LibreOffice and Excel in Czech open it with points and seconds as numbers.
 // Logs of older versions (comma-separated, decimal point) are still read, line by line, so a
-// log that holds both kinds is read whole.
+// log that holds both kinds is read whole; the game rewrites such a log in the current format
+// before it adds to it (UpgradeOlderLog).
 //
 // The columns, in order (the header row names them in Czech):
 //   Začátek hry      when the game began (yyyy-MM-dd HH:mm:ss); it identifies the game
@@ -99,6 +100,13 @@ inline bool AppendWordResult(const QString& path, const WordResult& result,
                              QString* error = nullptr) {
   return AppendWordResults(path, {result}, error);
 }
+
+// A log of an older version (its header comma-separated) rewritten in the current format, so
+// that a spreadsheet reads it whole: written beside it, synced and renamed over it, with its
+// permissions; lines that are no record are kept as they were. False (and the log untouched)
+// when it is not such a log or cannot be rewritten; new records then follow the old ones.
+// The game's writer does it once per log, before its first record.
+bool UpgradeOlderLog(const QString& path);
 
 // Every well-formed record of a log, in file order; empty and damaged lines are skipped.
 // Lines in the current format and in the older comma-separated one are both read.

@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -200,6 +201,46 @@ class ResultsLogTest : public QObject {
     QCOMPARE(r[1].rule, QStringLiteral("tvrda-y"));
     QCOMPARE(r[1].secondTryRight, std::optional<bool>(true));
     QVERIFY(!r[2].secondTryRight);
+  }
+
+  void aLogOfAnOlderVersionIsRewrittenBeforeTheGameAddsToIt() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("vysledky.csv"));
+    const QByteArray older =
+        QByteArray("\xEF\xBB\xBF") +
+        hadanka::CsvLine(hadanka::ResultsLogHeader().mid(0, 14), u',') + "\n\n" +
+        QStringLiteral(
+            "2026-12-01 08:00:00,2026-12-01 08:01:05,zvířata.txt,\"Kdo, co\",PES,3,0,,,"
+            "0,3,12.5,napoprvé,ne\n2026-12-01 08:00:00,2026-12-01 08:0")
+            .toUtf8() +
+        "\n";
+    {
+      QFile f(log);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(older);
+      f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    {
+      hadanka::WordTracker tracker;
+      tracker.SetLogPath(log);
+      tracker.StartGame(QStringLiteral("zvířata.txt"));
+      tracker.StartWord(QStringLiteral("Otázka"), QStringLiteral("KOČKA"));
+      tracker.FinishWord(outcome::kFirstTry, 5);
+    }
+    const QByteArray bytes = ReadAll(log);
+    QVERIFY(
+        bytes.startsWith("\xEF\xBB\xBF" + hadanka::CsvLine(hadanka::ResultsLogHeader()) + "\n"));
+    QVERIFY(bytes.contains(
+        QStringLiteral(";\"Kdo, co\";PES;3;0;;;0;3;\"12,5\";napoprvé;ne;;\n").toUtf8()));
+    QVERIFY(bytes.contains("\n2026-12-01 08:00:00,2026-12-01 08:0\n"));  // kept as it was
+    const auto r = hadanka::ReadResultsLog(bytes);
+    QCOMPARE(r.size(), std::size_t{2});
+    QCOMPARE(r[0].seconds, 12.5);
+    QCOMPARE(r[1].answer, QStringLiteral("KOČKA"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(log).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);  // the log's own permissions
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no leftovers
   }
 
   void aLogThatCannotBeWrittenIsNeverWrittenThrough() {
