@@ -5,6 +5,8 @@
 // a full disk) is never written through and never holds the game: the game says so once, the
 // records wait for the disk and are kept beside the log, and none is lost at the end.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +91,26 @@ QString WriteList(const QTemporaryDir& dir, const QString& name, const QByteArra
 QByteArray ReadAll(const QString& path) {
   return QByteArray::fromStdString(
       platform::files::readInputFile(QFile::encodeName(path).toStdString(), 1 << 20).bytes);
+}
+
+// The file's immutable flag (chattr +i), where the file system has one and this process may
+// set it (root).
+bool SetImmutable(const QString& path, bool on) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+bool IsImmutable(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int flags = 0;
+  const bool got = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return got && (flags & FS_IMMUTABLE_FL) != 0;
 }
 
 // A window over a clock that stands still, whose list chooser picks `list` and whose log
@@ -273,6 +296,14 @@ class ResultsLogTest : public QObject {
            return path("folder.csv");
          },
          QStringLiteral("na místě souboru s výsledky je složka")},
+        {"an immutable file",
+         [&] {
+           const QString log = path("immutable.csv");
+           hadanka::AppendWordResult(log, Sample(QStringLiteral("první")));
+           SetImmutable(log, true);
+           return log;
+         },
+         QStringLiteral("soubor je chráněn proti změnám")},
         {"a full disk",
          [&] {
            const QString log = full.FilePath(QStringLiteral("vysledky.csv"));
@@ -282,8 +313,13 @@ class ResultsLogTest : public QObject {
          },
          full.Reason()},
     };
+    const auto mutableAgain = qScopeGuard([&] { SetImmutable(path("immutable.csv"), false); });
     for (const Case& c : cases) {
       const QString log = c.make();
+      if (QString::fromLatin1(c.name) == QLatin1String("an immutable file") && !IsImmutable(log)) {
+        qInfo("this file system keeps no immutable flag: that case is left out");
+        continue;
+      }
       const QByteArray before = ReadAll(log);
       QString reason;
       QElapsedTimer clock;
