@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/audio/FileOutput.h"
 #include "engine/settings/Setting.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/text/Text.h"
@@ -264,6 +265,10 @@ void SubmitWord(Engine& engine) {
   AudioState& a = engine.audio;
   QueueState& q = engine.queue;
   try {
+    if (a.ToFile) {
+      SubmitWordToFile(engine);
+      return;
+    }
     checkWatchdog(engine);
     if (resumeParkedStream(engine)) return;
     const std::int64_t bytes = 2 * static_cast<std::int64_t>(upperBound(q.PendingSamples));
@@ -416,6 +421,7 @@ void UnhookWaveWindow(Engine& engine) {
 }
 
 void SelectAudioDevice(Engine& engine, const std::string& name, bool fast) {
+  SelectFileOutput(engine, name);
   engine.audio.Device.name = name;
   engine.audio.Device.pace = fast ? wo::Pace::Fast : wo::Pace::RealTime;
 }
