@@ -183,7 +183,10 @@ void fillAndWrite(Engine& engine, OutputBuffer& buffer, bool decide) {
       a.EndUndecided = true;
   }
   a.LastDeviceResult = wo::write(a.DeviceHandle, &buffer.header);
-  if (a.LastDeviceResult == wo::MMSYSERR_NOERROR) buffer.awaitingNotice = true;
+  if (a.LastDeviceResult == wo::MMSYSERR_NOERROR)
+    buffer.awaitingNotice = true;
+  else
+    storeDeviceError(a, a.LastDeviceResult);  // the client learns why; the watchdog ends it
 }
 
 void bufferDone(Engine& engine, OutputBuffer& buffer) {
@@ -414,8 +417,10 @@ void UnhookWaveWindow(Engine& engine) {
     a.Hooked = false;
   }
   // The window goes: its notices can no longer close the device, so it is closed here (the
-  // writer thread must not outlive the engine).
+  // writer thread must not outlive the engine). A file output not finished by now never will
+  // be: it is dropped, and the old file stays.
   abandonDevice(engine);
+  AbandonFileOutput(engine);
   clearSpeaking(engine);
   a.WaveWindow.reset();
 }
