@@ -412,6 +412,39 @@ bool psolaPath(Engine& engine, UnitToken& token, UnitView s, SampleSeq& z, Segme
 
 // --- Join, fade and append -------------------------------------------------------------------
 
+// The crossfade of a join: for q = 0 .. span, with a = q / span (0 when span is 0),
+//   wb(first + q) := to16(to32((1 - a) * wb(first + q)) + to32(y(from + q) * a)),
+// written only where first + q lies inside wb, a y index outside y reading 0. Exactly so with
+// no optional in the loop: a lies in [0, 1] and a sample's magnitude is at most 32768, so both
+// products fit 32 bits and to32 rounds them as roundedToEven does; their sum is a whole number,
+// so to16 only checks its range. The loops run over the q where y is read inside or outside it,
+// in straight runs the compiler vectorises.
+void crossfade(SampleSeq& wb, std::int64_t first, std::int64_t span, const Segment& y,
+               std::int64_t from) {
+  const std::int64_t qLo = std::max<std::int64_t>(0, -first);
+  const std::int64_t qHi =
+      std::min<std::int64_t>(span, static_cast<std::int64_t>(wb.size()) - 1 - first);
+  if (qLo > qHi) return;
+  const double spanD = span != 0 ? static_cast<double>(span) : 1.0;  // q is 0 when span is 0
+  std::int16_t* const w = wb.data();  // w[first + q] is inside wb for q in [qLo, qHi]
+  const auto fadeOut = [&](std::int64_t lo, std::int64_t hi) {
+    for (std::int64_t q = lo; q < hi; ++q) {
+      const double r = roundedToEven((1 - static_cast<double>(q) / spanD) * w[first + q]);
+      w[first + q] = fits16(r) ? static_cast<std::int16_t>(r) : w[first + q];
+    }
+  };
+  // y(from + q) lies inside y for q in [inLo, inHi].
+  const std::int64_t inLo = std::clamp<std::int64_t>(-from, qLo, qHi + 1);
+  const std::int64_t inHi = std::clamp<std::int64_t>(y.length - from, inLo - 1, qHi);
+  fadeOut(qLo, inLo);
+  for (std::int64_t q = inLo; q <= inHi; ++q) {
+    const double a = static_cast<double>(q) / spanD;
+    const double r = roundedToEven((1 - a) * w[first + q]) + roundedToEven(y.data[from + q] * a);
+    w[first + q] = fits16(r) ? static_cast<std::int16_t>(r) : w[first + q];
+  }
+  fadeOut(inHi + 1, qHi + 1);
+}
+
 // Pitch-synchronous join: WordBuffer is cut back to the previous unit's last synthesis mark and
 // crossfaded with the new unit, aligned on the new unit's third synthesis mark. owned receives
 // the segment when it has to be rebuilt rather than shortened in place.
@@ -431,16 +464,7 @@ void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, Segment& y
 
   const std::int64_t span = last - first;
   const std::int64_t offset = x.size() > 3 ? x[3] : 0;
-  double a = 0;  // kept when span is 0 (the division fails)
-  for (std::int64_t q = 0; q <= span; ++q) {
-    if (span != 0) a = static_cast<double>(q) / static_cast<double>(span);
-    const std::int64_t idx = first + q;
-    const auto fadingOut = to32((1 - a) * readAt(wb, idx));
-    const auto fadingIn = to32(readAt(y, offset - span + q) * a);
-    if (!fadingOut || !fadingIn || !inRange(wb, idx)) continue;
-    if (auto v = to16(static_cast<double>(*fadingOut) + *fadingIn))
-      wb[static_cast<std::size_t>(idx)] = *v;
-  }
+  crossfade(wb, first, span, y, offset - span);
 
   // Y := Y(offset ...): a negative remaining length, or one past the limit, fails and leaves
   // Y whole. A positive offset drops the head in place; a negative one prefixes zeros.
