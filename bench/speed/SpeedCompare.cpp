@@ -6,9 +6,10 @@
 //    seconds of audio in the WAV file it wrote. Prints the median CPU ratio of the pairs
 //    (Mluvix / espeak-ng: below 1 is faster), both median real-time factors (audio seconds per
 //    CPU second) and both peak RSS;
-//  - all cores: 8 processes of one program at once, unpinned, then 8 of the other; the
-//    throughput per core is the audio seconds made per wall second over the cores they could
-//    use (at most 8). Prints the median ratio of the rounds.
+//  - all cores: 8 processes of one program at once, unpinned, then 8 of the other. Prints the
+//    median CPU ratio of the rounds with each side's audio seconds per CPU second while all 8
+//    run, and the audio per wall second over the cores they could use (at most 8), which
+//    includes the disk's pace.
 // The machine is shared: only ratios of paired runs mean much.
 //
 // usage: speed_compare MLUVIX TEXT REPETITIONS [MLUVIX-ARGS...]
@@ -118,10 +119,15 @@ Run measure(const std::vector<std::string>& command, int cpu, const fs::path& wa
   return finish(start(command, cpu), wav);
 }
 
+// Audio seconds made by a batch of processes, per second of the wall clock and per CPU second.
+struct Throughput {
+  double perWallSecond = 0;
+  double perCpuSecond = 0;
+};
+
 // Runs `count` copies of the command at once, unpinned, each writing its own WAV file (the
-// "%" in the command's last argument replaced by the copy's number); the audio seconds made
-// per wall second.
-double throughput(std::vector<std::string> command, int count) {
+// "%" in the command's last argument replaced by the copy's number).
+Throughput throughput(std::vector<std::string> command, int count) {
   const std::string pattern = command.back();
   std::vector<std::pair<pid_t, fs::path>> runs;
   const auto begun = std::chrono::steady_clock::now();
@@ -132,16 +138,18 @@ double throughput(std::vector<std::string> command, int count) {
     command.back() = wav;
     runs.emplace_back(start(command, -1), wav);
   }
-  double audio = 0;
+  double audio = 0, cpu = 0;
   bool ok = true;
   for (const auto& [pid, wav] : runs) {
     const Run r = finish(pid, wav);
     ok = ok && r.ok;
     audio += r.audio;
+    cpu += r.cpu;
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-  return ok ? audio / wall : 0;
+  if (!ok) return {};
+  return {audio / wall, audio / cpu};
 }
 
 // Peak RSS of Mluvix in the cases of --memory.
@@ -295,10 +303,12 @@ int main(int argc, char** argv) {
   ours.back() = (work / "mluvix-%.wav").string();
   std::vector<std::string> theirsAll = theirs;
   theirsAll.back() = (work / "espeak-%.wav").string();
-  std::vector<double> perCoreRatios;
-  double ourPerCore = 0, theirPerCore = 0;
+  // Per core: the audio seconds each CPU second makes while all 8 run (cache and memory
+  // shared), and the batch's audio per wall second over the cores (this one includes the
+  // disk's pace: 8 files of 130 MB each are written and synced).
+  std::vector<double> cpuRatios, wallRatios, ourCpu, theirCpu, ourWall, theirWall;
   for (int rep = 0; rep < repetitions; ++rep) {
-    double a = 0, b = 0;
+    Throughput a, b;
     if (rep % 2 == 0) {
       a = throughput(ours, kProcesses);
       b = throughput(theirsAll, kProcesses);
@@ -306,21 +316,28 @@ int main(int argc, char** argv) {
       b = throughput(theirsAll, kProcesses);
       a = throughput(ours, kProcesses);
     }
-    if (a <= 0 || b <= 0) {
+    if (a.perCpuSecond <= 0 || b.perCpuSecond <= 0) {
       std::fputs("speed_compare: a run of 8 at once failed\n", stderr);
       fs::remove_all(work);
       return 1;
     }
-    std::printf("  8 at once, round %d: mluvix %.0fx, espeak-ng %.0fx real time per core\n",
-                rep + 1, a / cores, b / cores);
-    perCoreRatios.push_back(a / b);
-    ourPerCore = a / cores;
-    theirPerCore = b / cores;
+    std::printf(
+        "  8 at once, round %d: mluvix %.0fx, espeak-ng %.0fx real time per CPU second; "
+        "%.0fx and %.0fx per core of wall time\n",
+        rep + 1, a.perCpuSecond, b.perCpuSecond, a.perWallSecond / cores, b.perWallSecond / cores);
+    cpuRatios.push_back(b.perCpuSecond / a.perCpuSecond);
+    wallRatios.push_back(a.perWallSecond / b.perWallSecond);
+    ourCpu.push_back(a.perCpuSecond);
+    theirCpu.push_back(b.perCpuSecond);
+    ourWall.push_back(a.perWallSecond / cores);
+    theirWall.push_back(b.perWallSecond / cores);
   }
   std::printf(
-      "all cores (8 processes on %d cores): median throughput ratio mluvix / espeak-ng %.2f "
-      "(last round: mluvix %.0fx, espeak-ng %.0fx real time per core)\n",
-      cores, median(perCoreRatios), ourPerCore, theirPerCore);
+      "all cores (8 processes at once on %d cores): median CPU ratio mluvix / espeak-ng %.2f "
+      "(mluvix %.0fx, espeak-ng %.0fx real time per CPU second); per core of wall time mluvix "
+      "%.0fx, espeak-ng %.0fx (ratio %.2f)\n",
+      cores, median(cpuRatios), median(ourCpu), median(theirCpu), median(ourWall),
+      median(theirWall), median(wallRatios));
   fs::remove_all(work);
   return 0;
 }
