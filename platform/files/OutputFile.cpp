@@ -44,6 +44,15 @@ std::string tempNameBeside(const std::string& target) {
   return (p.parent_path() / name).string();
 }
 
+// The rename itself made durable (best effort: some file systems refuse to sync a folder).
+void syncFolderOf(const std::string& path) {
+  const std::string folder = fs::path(path).parent_path().string();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 bool writeAllAt(int fd, const char* p, std::size_t bytes, off_t at, bool positioned) {
   while (bytes > 0) {
     const ssize_t n = positioned ? ::pwrite(fd, p, bytes, at) : ::write(fd, p, bytes);
@@ -96,6 +105,12 @@ OutputFile OutputFile::create(const std::string& path) {
   f.path_ = finalTarget(path);
   struct stat st {};
   const bool exists = ::stat(f.path_.c_str(), &st) == 0;
+  if (!exists && errno == ELOOP) {
+    // A loop of links (or one too long to follow) names no file: it is refused rather than
+    // replaced by a regular file.
+    f.error_ = why(path);
+    return f;
+  }
   if (exists && S_ISDIR(st.st_mode)) {
     f.error_ = refusal(path);
     return f;
@@ -190,12 +205,17 @@ bool OutputFile::commit() {
     if (!closed) error_ = why(path_);
     return closed;
   }
-  if (::close(std::exchange(fd_, -1)) != 0 || ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+  // The bytes reach the disk before the name does, so that a crash after the rename never
+  // leaves a file that was complete only in memory; fsync reports a write error that the
+  // writes themselves did not (delayed allocation on a full disk).
+  if (::fsync(fd_) != 0 || ::close(std::exchange(fd_, -1)) != 0 ||
+      ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
     error_ = why(path_);
     abandon();
     return false;
   }
   tempPath_.clear();
+  syncFolderOf(path_);
   return true;
 }
 

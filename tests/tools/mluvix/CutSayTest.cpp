@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/tools/mluvix/RunTool.h"
@@ -152,7 +155,8 @@ TEST_F(SayVerb, LoadsOnlyTheVoiceItIsGiven) {
   EXPECT_EQ(lines.find("\tvoice\t", first + 1), std::string::npos) << lines;
   EXPECT_NE(lines.find("Female.idx", first), std::string::npos) << lines;
   ASSERT_EQ(
-      runMluvix("say --voice " MLUVIX_BINARY_DIR "/share/mluvix/Female 'Ahoj.' -w " + b.string()).exitCode,
+      runMluvix("say --voice " MLUVIX_BINARY_DIR "/share/mluvix/Female 'Ahoj.' -w " + b.string())
+          .exitCode,
       0);
   EXPECT_EQ(read(a), read(b));
 }
@@ -216,8 +220,113 @@ TEST_F(SayVerb, WritesIntoAFifoAndRefusesAFolderKeepingBoth) {
   EXPECT_TRUE(fs::is_directory(dir));
 }
 
+// A long text, so that a run is still writing when the test looks.
+std::string longText(const fs::path& file) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "Dobrý den, vítejte ve hře Hádanka. Pes a kočka jdou domů. ";
+  std::ofstream(file, std::ios::binary) << text;
+  return file.string();
+}
+
+// Whatever stops a run of say -w, the old file stays as it was, nothing else is left beside
+// it, and a failure says why with a non-zero exit.
+TEST_F(SayVerb, AFailedWriteSaysWhyAndLeavesTheOldFile) {
+  const std::string old(600 * 1024, 'x');
+  const std::string text = longText(folder_ / "long.txt");
+  struct Case {
+    const char* name;
+    fs::path folder;
+    std::string prefix;  // shell words before the program
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"size limit", folder_ / "plain", "ulimit -f 1000;", "File too large"},
+      {"full disk", folder_ / "disk", "", "No space left on device"},
+  };
+  for (const Case& c : cases) fs::create_directory(c.folder);
+  // A 1 MB file system: root may mount one (CI runs as root); elsewhere the case is left out.
+  const std::string disk = cases[1].folder.string();
+  const bool mounted =
+      std::system(("mount -t tmpfs -o size=1m tmpfs " + disk + " 2>/dev/null").c_str()) == 0;
+  if (!mounted) {
+    std::fprintf(stderr, "[   SKIP   ] full disk: cannot mount a tmpfs here\n");
+    cases.pop_back();
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = c.folder / "out.wav";
+    std::ofstream(out, std::ios::binary) << old;
+    const std::string command =
+        c.prefix + " env MLUVIX_AUDIO_DEVICE=null " MLUVIX_BINARY_DIR "/bin/mluvix say -f " + text +
+        " -w " + out.string() + " 2>&1";
+    std::FILE* p = ::popen(("sh -c '" + command + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_NE(output.find(c.reason), std::string::npos) << output;
+    EXPECT_EQ(read(out), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(c.folder), fs::directory_iterator()), 1);
+  }
+  if (mounted) {
+    EXPECT_EQ(std::system(("umount " + disk).c_str()), 0);
+  }
+}
+
+TEST_F(SayVerb, KilledWhileWritingLeavesTheOldFile) {
+  const std::string text = longText(folder_ / "long.txt");
+  const fs::path out = folder_ / "out.wav";
+  for (const int sig : {SIGKILL, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    std::ofstream(out, std::ios::binary) << "old";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setenv("MLUVIX_AUDIO_DEVICE", "null", 1);
+      ::execl(MLUVIX_BINARY_DIR "/bin/mluvix", "mluvix", "say", "-f", text.c_str(), "-w",
+              out.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Killed once the new file is being written beside the old one.
+    const auto written = [&] {
+      for (const auto& e : fs::directory_iterator(folder_))
+        if (e.path().filename().string().starts_with(".out.wav.") && fs::file_size(e.path()) > 0)
+          return true;
+      return false;
+    };
+    for (int i = 0; i < 2000 && !written(); ++i) ::usleep(1000);
+    EXPECT_TRUE(written());
+    ::kill(pid, sig);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(read(out), "old");
+    if (sig != SIGKILL) {
+      // A clean stop: the unfinished file is gone too.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130);
+      EXPECT_FALSE(written());
+    }
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.path().filename().string().starts_with(".out.wav.")) fs::remove(e.path());
+  }
+}
+
+TEST_F(SayVerb, RefusesALoopOfLinksKeepingIt) {
+  const fs::path a = folder_ / "a.wav", b = folder_ / "b.wav";
+  fs::create_symlink(b, a);
+  fs::create_symlink(a, b);
+  const auto r = runMluvix("say Ahoj. -w " + a.string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("Too many levels of symbolic links"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::is_symlink(a));
+  EXPECT_TRUE(fs::is_symlink(b));
+}
+
 TEST_F(SayVerb, RejectsBadArguments) {
   EXPECT_EQ(runMluvix("say").exitCode, 2);
+  EXPECT_EQ(runMluvix("say Ahoj. -w ''").exitCode, 2);
   EXPECT_EQ(runMluvix("say a b").exitCode, 2);
   EXPECT_EQ(runMluvix("say --tempo x a").exitCode, 2);
   EXPECT_EQ(runMluvix("say -f " + (folder_ / "missing.txt").string()).exitCode, 1);
