@@ -12,6 +12,7 @@
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
+#include "game/windows/WindowKeys.h"
 #include "platform/text/Text.h"
 
 namespace hadanka {
@@ -108,7 +109,10 @@ void frmHelp::Form_Activate() {
 }
 
 void frmHelp::Text1_KeyUp(int keyCode) {
-  if (keyCode == vk::Up || keyCode == vk::Down) {
+  // The caret has moved by then: the line it moved to is spoken. Beyond the described Up and
+  // Down, every key that moves it by lines speaks the line too.
+  if (keyCode == vk::Up || keyCode == vk::Down || keyCode == vk::PageUp ||
+      keyCode == vk::PageDown || keyCode == vk::Home || keyCode == vk::End) {
     if (!screenReaderActive) SpeakText(CurrentLineText());
   } else if (keyCode == vk::Escape) {
     // The game is back; a screen reader says so itself as the focus returns there.
@@ -149,7 +153,44 @@ QString frmHelp::CurrentLineText() const {
   return WindowText().mid(start, length);
 }
 
+const QString frmHelp::kHelp = QStringLiteral(
+    "Nápověda. Šipkami nahoru a dolů se čte po řádcích, Page Up, Page Down, Home a End skočí "
+    "dál, Escape nápovědu zavře.");
+
+// Keys that move the caret are the text box's; Escape closes the window on its release; F1
+// says what the keys do; any other key (Enter, space, Tab, letters, the function keys) has
+// nothing to do here and plays the "nothing to do" sound, which the box would leave silent.
+bool frmHelp::KeyPressed(QKeyEvent* k) {
+  switch (k->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Escape:
+      return false;
+    case Qt::Key_F1:
+      if (!k->isAutoRepeat()) SpeakText(kHelp);
+      return true;
+    default:
+      if (!IsModifierKey(k->key()) && !k->isAutoRepeat()) NothingToDoInWindow();
+      return true;
+  }
+}
+
 bool frmHelp::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Text1 &&
+      (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::ShortcutOverride) {
+      e->accept();
+      return false;
+    }
+    return KeyPressed(k);
+  }
   if (watched == Text1 && e->type() == QEvent::KeyRelease) {
     auto* k = static_cast<QKeyEvent*>(e);
     // A held key repeats its press but is released once, as the key-up event always was.
