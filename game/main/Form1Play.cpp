@@ -176,6 +176,7 @@ void Form1::ShowRound() {
     ShowQuestion(round.questionShown);
   }
   Picture1->setVisible(round.markerVisible);
+  PlaceButtons(round.wordLength > kFirstRowCells);
 }
 
 void Form1::ShowWordCells(const QString& question, const QString& word) {

@@ -16,6 +16,7 @@
 #include "game/speech/Module1.h"
 #include "game/teacher/ListCheck.h"
 #include "game/windows/WindowKeys.h"
+#include "game/windows/WindowScale.h"
 #include "game/wordlist/WordList.h"
 #include "platform/text/Text.h"
 
@@ -78,6 +79,7 @@ frmFile::frmFile(QWidget* owner, QStringList folders)
       folders_(std::move(folders)) {
   InstallAccessibility();
   Build();
+  ScaleToOwner(this, owner);
   if (owner) {
     const QRect o = owner->frameGeometry();
     move(o.center() - rect().center());

@@ -1,9 +1,12 @@
 #include "game/windows/frmHelp.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
 
@@ -13,6 +16,7 @@
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
 #include "game/windows/WindowKeys.h"
+#include "game/windows/WindowScale.h"
 #include "platform/text/Text.h"
 
 namespace hadanka {
@@ -77,11 +81,35 @@ frmHelp::frmHelp(QWidget* owner)
   // The line that is spoken stands out: its colours swapped, over the window's whole width.
   connect(Text1, &QPlainTextEdit::cursorPositionChanged, this, &frmHelp::HighlightCaretLine);
 
+  // Fitted at the window's own size, so that the factor of full screen keeps all the lines
+  // inside the game; fitted again at that factor (wrapping may differ a row).
+  FitLines(owner);
+  ScaleToOwner(this, owner);
+  FitLines(owner);
   if (owner) {
     const QRect o = owner->frameGeometry();
     move(o.center() - rect().center());
   }
   Form_Load();
+}
+
+// Every line in view at once: the box is made as tall as the text needs (its wrapped rows
+// counted, one spare row included) when the described size would hide the last lines.
+void frmHelp::FitLines(const QWidget* owner) {
+  const QFontMetrics m(Text1->font());
+  const int margins =
+      2 * (Text1->frameWidth() + static_cast<int>(Text1->document()->documentMargin()));
+  const int available =
+      Text1->width() - margins - Text1->verticalScrollBar()->sizeHint().width() - m.averageCharWidth();
+  int rows = 2;  // spare rows: the box's own line height is a little above the font's
+  for (const QString& line : HelpText().split(QStringLiteral("\r\n")))
+    rows += std::max(1, (m.horizontalAdvance(line) + available - 1) / std::max(1, available));
+  int needed = m.lineSpacing() * rows + margins;
+  // Never beyond the game's window: there the lines are read by voice as the caret moves.
+  if (owner && owner->height() > 0) needed = std::min(needed, owner->height() * 95 / 100);
+  if (needed <= height()) return;
+  setFixedSize(width(), needed);
+  Text1->setGeometry(0, 0, Text1->width(), needed);
 }
 
 void frmHelp::Form_Load() {

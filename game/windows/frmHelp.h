@@ -41,6 +41,7 @@ class frmHelp : public QWidget {
   bool event(QEvent* e) override;
 
  private:
+  void FitLines(const QWidget* owner);
   // A key pressed in the text box; true when it is consumed here.
   bool KeyPressed(QKeyEvent* k);
 };

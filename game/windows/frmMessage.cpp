@@ -8,6 +8,7 @@
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
 #include "game/windows/WindowKeys.h"
+#include "game/windows/WindowScale.h"
 
 namespace hadanka {
 namespace {
@@ -55,6 +56,7 @@ frmMessage::frmMessage(QWidget* owner, const QString& text)
 
   setAccessibleDescription(text);
   setFixedSize(kWidth, textHeight + 2 * kMargin + kButtonHeight);
+  ScaleToOwner(this, owner);
   if (owner) move(owner->frameGeometry().center() - rect().center());
   picOK->setFocus();
 }

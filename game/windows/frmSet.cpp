@@ -11,6 +11,7 @@
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
 #include "game/windows/WindowKeys.h"
+#include "game/windows/WindowScale.h"
 #include "game/wordlist/WordList.h"
 #include "platform/text/Text.h"
 
@@ -40,6 +41,7 @@ frmSet::frmSet(QWidget* owner)
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
   InstallAccessibility();
   Build();
+  ScaleToOwner(this, owner);
   if (owner) {
     const QRect o = owner->frameGeometry();
     move(o.center() - rect().center());
