@@ -148,7 +148,8 @@ QString DescribeProblem(const CheckedProblem& p) {
       return QStringLiteral("další řádky se nepřečtou: ") +
              Counted(p.detail.toLongLong(), "řádek", "řádky", "řádků");
     case CheckProblem::TooManyEntries:
-      return QStringLiteral("seznam smí mít nejvýš %1 slov, ").arg(kMaxListEntries) +
+      return QStringLiteral("seznam smí mít nejvýš ") +
+             Counted(kMaxListEntries, "slovo", "slova", "slov") + QStringLiteral(", ") +
              Counted(p.detail.toLongLong(), "další řádek se nepřečte", "další řádky se nepřečtou",
                      "dalších řádků se nepřečte");
     case CheckProblem::EmptyQuestion:
