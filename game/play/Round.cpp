@@ -381,10 +381,10 @@ Reaction Round::ReadWord() {
   } else {
     for (int i = 0; i < wordLength; ++i) {
       r.At(Cue::Kind::ReadCell, i);
-      r.At(Cue::Kind::Cursor, i + 1);
+      r.At(Cue::Kind::Walk, i + 1);
     }
   }
-  r.At(Cue::Kind::Cursor, 0);
+  r.At(Cue::Kind::Walk, 0);
   r.At(Cue::Kind::ReadoutDone);
   return r;
 }
