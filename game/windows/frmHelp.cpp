@@ -99,8 +99,8 @@ void frmHelp::FitLines(const QWidget* owner) {
   const QFontMetrics m(Text1->font());
   const int margins =
       2 * (Text1->frameWidth() + static_cast<int>(Text1->document()->documentMargin()));
-  const int available =
-      Text1->width() - margins - Text1->verticalScrollBar()->sizeHint().width() - m.averageCharWidth();
+  const int available = Text1->width() - margins - Text1->verticalScrollBar()->sizeHint().width() -
+                        m.averageCharWidth();
   int rows = 2;  // spare rows: the box's own line height is a little above the font's
   for (const QString& line : HelpText().split(QStringLiteral("\r\n")))
     rows += std::max(1, (m.horizontalAdvance(line) + available - 1) / std::max(1, available));
