@@ -161,6 +161,12 @@ void Round::StartGameTime(const QDateTime& now, const QString& timeSetting) {
 // --- Next word -------------------------------------------------------------------------------
 
 Reaction Round::Enter(bool listChosen) {
+  if (listChosen && gameOver) {
+    // The described "starttxt" alone after the end leaves the child without a way on.
+    Reaction r = NextWord();
+    r.Say(QStringLiteral("Hra skončila, nový seznam otevře F10"));
+    return r;
+  }
   if (listChosen) return NextWord();
   Reaction r;
   // The chooser was cancelled during a game: Enter no longer goes on with the words. Said

@@ -407,7 +407,8 @@ class PlayTest : public QObject {
     g.Key(vk::Insert);
     QCOMPARE(g.h.sounds.played(),
              (std::vector<PlayedSound>{Waited("starttxt"), Waited("starttxt")}));
-    QVERIFY(g.h.said().isEmpty());
+    // After the sound, Enter says the way on (the sound alone was a dead end).
+    QCOMPARE(g.h.said(), QStringList{"Hra skončila, nový seznam otevře F10"});
   }
 
   void randomOrderShowsEachEntryExactlyOnce_data() {
