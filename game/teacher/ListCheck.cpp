@@ -11,12 +11,6 @@
 namespace hadanka {
 namespace {
 
-namespace text = platform::text;
-
-QString FromU16(std::u16string_view s) {
-  return QString::fromStdU16String(std::u16string(s));
-}
-
 QString QuestionKey(const QString& question) {
   return question.trimmed().toCaseFolded();
 }
