@@ -254,6 +254,12 @@ ListLines ReadListLines(std::string_view bytes) {
   return result;
 }
 
+namespace {
+QString Letters(qint64 n) {
+  return Counted(n, QStringLiteral("písmeno"), QStringLiteral("písmena"), QStringLiteral("písmen"));
+}
+}  // namespace
+
 QString ProblemText(const ListProblem& problem, const QString& listName) {
   const QString line = QString::number(problem.line);
   switch (problem.kind) {
@@ -264,18 +270,18 @@ QString ProblemText(const ListProblem& problem, const QString& listName) {
       return QStringLiteral("V seznamu %1 je na řádku %2 poškozený text.").arg(listName, line);
     case ListProblemKind::WordTooLong:
       return QStringLiteral(
-                 "V seznamu %1 je na řádku %2 slovo delší než %3 písmen, hra ho "
+                 "V seznamu %1 je na řádku %2 slovo delší než %3, hra ho "
                  "zkrátí.")
-          .arg(listName, line)
-          .arg(kMaxWordLetters);
+          .arg(listName, line, Letters(kMaxWordLetters));
     case ListProblemKind::StoppedReading:
       return QStringLiteral(
                  "V seznamu %1 chybí na řádku %2 středník, další řádky hra "
                  "nepřečte.")
           .arg(listName, line);
     case ListProblemKind::TooManyEntries:
-      return QStringLiteral("Seznam %1 má víc než %2 slov, hra použije prvních %2.")
-          .arg(listName)
+      return QStringLiteral("Seznam %1 má víc než %2, hra použije prvních %3.")
+          .arg(listName, Counted(kMaxListEntries, QStringLiteral("slovo"), QStringLiteral("slova"),
+                                 QStringLiteral("slov")))
           .arg(kMaxListEntries);
     case ListProblemKind::NoEntries:
       return QStringLiteral(
@@ -318,10 +324,9 @@ QString ProblemsMessage(const std::vector<ListProblem>& problems, const QString&
                        QString::fromUtf16(kTimeMessage) + QStringLiteral(".");
     } else if (kind == ListProblemKind::WordTooLong) {
       sentences << QStringLiteral(
-                       "V seznamu %1 jsou na řádcích %2 slova delší než %3 písmen, "
+                       "V seznamu %1 jsou na řádcích %2 slova delší než %3, "
                        "hra je zkrátí.")
-                       .arg(listName, LineList(lines))
-                       .arg(kMaxWordLetters);
+                       .arg(listName, LineList(lines), Letters(kMaxWordLetters));
     } else {
       sentences << ProblemText({kind, lines.front()}, listName);
     }
