@@ -463,6 +463,20 @@ std::string App::VoiceProblem() {
   }
 }
 
+std::string App::VoiceRefusal() {
+  try {
+    if (!host_.running()) return {};
+    const VoiceDatabase& voice = host_.engine().voice;
+    const std::string why = mluvix::VoiceRefusal(voice);
+    // A name refused or not found names itself; files read are named by their common stem.
+    if (why.empty() || !voice.loadedFrom.refusal.empty()) return why;
+    return "voice " + voice.loadedFrom.index.parent_path().string() + "/" +
+           voice.loadedFrom.index.stem().string() + ": " + why;
+  } catch (...) {
+    return {};
+  }
+}
+
 std::uint32_t App::Underruns() {
   try {
     return host_.running() ? host_.engine().audio.Underruns : 0;
