@@ -359,6 +359,9 @@ std::size_t RecordFestival(const std::string& voice, double f0, const std::files
         const std::size_t vowel = units[k]->vowelPhone;
         if (units[k]->kind == UnitKind::Pair) labels.split = startOfPhone(vowel);
         if (units[k]->keepAfter >= 0) labels.end = startOfPhone(vowel) + units[k]->keepAfter;
+        const std::u16string& name = units[k]->name;
+        if (name == u"f" || name == u"s" || name == u"š" || name == u"ch")
+          labels.end = *labels.end - options.fricativeTrim;
       }
     }
     WriteLabels(dir / (items[k].file + ".lab"), labels);
