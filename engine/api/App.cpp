@@ -355,7 +355,7 @@ Status App::SelectVoice(const std::string& pathOrName) {
   return run("SelectVoice", {platform::text::fromUtf8(pathOrName)}, [&](Engine& e, Variant&) {
     if (pathOrName.empty()) return Status::error(au::kErrorInvalidCall, "no voice named");
     const VoiceFiles files = VoiceFilesFor(e.EnginePath, pathOrName);
-    if (!FileExists(files.index) && !FileExists(files.samples))
+    if (!VoiceFilesPresent(files))
       return Status::error(au::kErrorFileNotFound, "File not found: " + files.index.string() +
                                                        " and " + files.samples.string());
     voiceOf(e).SelectVoiceFiles(files);

@@ -196,8 +196,7 @@ VoiceFiles VoiceFilesForName(const std::filesystem::path& enginePath, const std:
   const std::filesystem::path given(name);
   if (!given.has_parent_path()) {
     VoiceFiles files = VoiceFilesFor(enginePath, name);
-    if (!FileExists(files.index) && !FileExists(files.samples))
-      files.refusal = "voice \"" + name + "\" not found: " + where;
+    if (!VoiceFilesPresent(files)) files.refusal = "voice \"" + name + "\" not found: " + where;
     return files;
   }
   // A name with a folder part is taken only when it stays inside a voice folder (a voice
@@ -292,6 +291,12 @@ void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq
   const auto samples = UnitSamples(db, name);
   dest.assign(samples.begin(), samples.end());
   dest.push_back(0);
+}
+
+bool VoiceFilesPresent(const VoiceFiles& files) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(files.index, ec)) ||
+         std::filesystem::exists(std::filesystem::symlink_status(files.samples, ec));
 }
 
 bool FileExists(const std::filesystem::path& path) {

@@ -127,5 +127,8 @@ void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq
 std::span<const std::int16_t> UnitSamples(const VoiceDatabase& db, std::u16string_view name);
 
 bool FileExists(const std::filesystem::path& path);
+// Whether either file of the voice is there at all, as a file of any type (a FIFO or a device
+// in its place is there, and refused when read).
+bool VoiceFilesPresent(const VoiceFiles& files);
 
 }  // namespace mluvix

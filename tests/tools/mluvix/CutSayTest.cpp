@@ -200,6 +200,21 @@ TEST_F(SayVerb, RefusesAConfiguredVoiceThatIsAPath) {
   EXPECT_FALSE(fs::exists(wav));
 }
 
+// A FIFO and the zero device in place of a voice's files: refused at once, each named.
+TEST_F(SayVerb, RefusesAVoiceOfAFifoAndADevice) {
+  ASSERT_EQ(::mkfifo((folder_ / "v.idx").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "v.vce");
+  const auto r = runMluvix("say --voice " + (folder_ / "v").string() + " Ahoj -w " +
+                           (folder_ / "x.wav").string());
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find((folder_ / "v.idx").string() + " is not a regular file"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find((folder_ / "v.vce").string() + " is not a regular file"),
+            std::string::npos)
+      << r.output;
+}
+
 // An existing path that is not a regular file is never removed: a fifo (standing in for a
 // device such as the null device) is written into and stays a fifo, a folder is refused.
 TEST_F(SayVerb, WritesIntoAFifoAndRefusesAFolderKeepingBoth) {
