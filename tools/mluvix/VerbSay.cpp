@@ -177,6 +177,10 @@ int verbSay(const Args& args) {
   if (!voice.empty())
     if (auto s = tools->SelectVoice(voice); !s.ok()) return fail("cannot load voice " + voice, s);
   warnAboutVoice("say", client);
+  if (const std::string why = tools->VoiceRefusal(); !why.empty()) {
+    std::fprintf(stderr, "mluvix say: %s\n", why.c_str());
+    return 1;
+  }
   if (pitch)
     if (auto s = app->SetPitch(*pitch); !s.ok()) return fail("SetPitch", s);
   if (tempo)

@@ -161,8 +161,9 @@ TEST_F(SayVerb, LoadsOnlyTheVoiceItIsGiven) {
   EXPECT_EQ(read(a), read(b));
 }
 
-// A damaged voice still speaks what it can, and say and units warn in one line each.
-TEST_F(SayVerb, WarnsAboutADamagedVoice) {
+// A damaged voice: say and units warn in one line each with the records counted; say then
+// refuses it with the reason (units, which shows the transcription, goes on).
+TEST_F(SayVerb, WarnsAboutADamagedVoiceAndSayRefusesIt) {
   const std::string index = read(MLUVIX_BINARY_DIR "/share/mluvix/Male.idx");
   { std::ofstream(folder_ / "cut.idx", std::ios::binary) << index; }
   { std::ofstream(folder_ / "cut.vce", std::ios::binary) << std::string(1000, '\0'); }
@@ -170,14 +171,51 @@ TEST_F(SayVerb, WarnsAboutADamagedVoice) {
   for (const std::string& verb :
        {"say 'Ahoj.' -w " + (folder_ / "x.wav").string(), std::string("units ahoj")}) {
     SCOPED_TRACE(verb);
+    const bool say = verb.starts_with("say");
     const auto r = runMluvix(verb.substr(0, verb.find(' ')) + voice + verb.substr(verb.find(' ')));
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, say ? 1 : 0) << r.output;
     const auto warning = r.output.find(": warning: ");
     ASSERT_NE(warning, std::string::npos) << r.output;
     EXPECT_NE(r.output.find("damaged unit records skipped", warning), std::string::npos);
     EXPECT_EQ(r.output.find(": warning: ", warning + 1), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("unit records are damaged (more than 2 %)") != std::string::npos, say)
+        << r.output;
   }
+  EXPECT_FALSE(fs::exists(folder_ / "x.wav"));
   EXPECT_EQ(runMluvix("units --voice Male ahoj").output.find("warning"), std::string::npos);
+}
+
+// The configured voice is a name: a path out of the voice folders is not looked for, and say
+// says where voices are looked for instead of speaking silence.
+TEST_F(SayVerb, RefusesAConfiguredVoiceThatIsAPath) {
+  fs::create_directories(folder_ / "config" / "mluvix");
+  std::ofstream(folder_ / "config" / "mluvix" / "vetra.ini")
+      << "[Voice]\nName=../../../../etc/passwd\n";
+  const fs::path wav = folder_ / "x.wav";
+  const auto r =
+      runMluvix("say Ahoj -w " + wav.string(), "XDG_CONFIG_HOME=" + (folder_ / "config").string());
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("mluvix say: voice \"../../../../etc/passwd\" not found: a voice is "
+                          "named by its name alone, and voices are looked for in " MLUVIX_BINARY_DIR
+                          "/share/mluvix and "),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(fs::exists(wav));
+}
+
+// A FIFO and the zero device in place of a voice's files: refused at once, each named.
+TEST_F(SayVerb, RefusesAVoiceOfAFifoAndADevice) {
+  ASSERT_EQ(::mkfifo((folder_ / "v.idx").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "v.vce");
+  const auto r = runMluvix("say --voice " + (folder_ / "v").string() + " Ahoj -w " +
+                           (folder_ / "x.wav").string());
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find((folder_ / "v.idx").string() + " is not a regular file"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find((folder_ / "v.vce").string() + " is not a regular file"),
+            std::string::npos)
+      << r.output;
 }
 
 // An existing path that is not a regular file is never removed: a fifo (standing in for a
