@@ -46,10 +46,12 @@ TextSource::TextSource(const std::string& path) : ownsFd_(true), name_(path) {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
     error_ = "cannot read " + path + ": " + std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    error_ = path + " is not a regular file";
+  } else if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    // The text is read in pieces, so a pipe (`-f /dev/stdin`, `-f <(cmd)`) or a terminal is
+    // as good as a file; a folder or a socket has no text to give.
+    error_ = path + " is not a file, a pipe or a terminal";
   } else {
-    totalBytes_ = static_cast<long long>(st.st_size);
+    if (S_ISREG(st.st_mode)) totalBytes_ = static_cast<long long>(st.st_size);
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     return;
   }

@@ -21,7 +21,7 @@ class TextSource {
   TextSource();
   // A text given whole (on the command line); totalBytes() counts its units.
   explicit TextSource(std::u16string text);
-  // A regular file, opened without blocking; on failure error() says why.
+  // A regular file, a pipe or a terminal, opened without blocking; on failure error() says why.
   explicit TextSource(const std::string& path);
   ~TextSource();
   TextSource(const TextSource&) = delete;

@@ -101,6 +101,16 @@ TEST_F(SayVerb, TheSameTextGivesTheSameBytesFromEveryInput) {
       0);
   EXPECT_EQ(read(a), read(b));
   EXPECT_EQ(read(a), read(c));
+  // A pipe named by -f is read in pieces like a file; a folder has no text to give.
+  const fs::path d = folder_ / "d.wav";
+  ASSERT_EQ(
+      runMluvix("say -f /dev/stdin -w " + d.string() + " < " + (folder_ / "text.txt").string())
+          .exitCode,
+      0);
+  EXPECT_EQ(read(a), read(d));
+  const auto folder = runMluvix("say -f " + folder_.string() + " -w " + d.string());
+  EXPECT_NE(folder.exitCode, 0);
+  EXPECT_NE(folder.output.find("is not a file, a pipe or a terminal"), std::string::npos);
 }
 
 TEST_F(SayVerb, SpeaksThroughTheSilentDeviceAndReturnsWhenDone) {
