@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "game/speech/Module1.h"
+#include "platform/files/CzechReason.h"
 #include "platform/files/InputFile.h"
 #include "platform/text/Text.h"
 
@@ -171,30 +172,6 @@ ListLineKind OptionKind(std::u16string_view line, QString& timeSetting) {
 }
 
 }  // namespace
-
-// An English fragment would not belong in a Czech sentence: a reason not named here is a plain
-// "chyba systému".
-QString CzechSystemReason(const std::string& errnoText) {
-  static const std::pair<const char*, const char*> kReasons[] = {
-      {"Permission denied", "chybí oprávnění"},
-      {"Too many levels of symbolic links", "symbolické odkazy tvoří smyčku"},
-      {"Input/output error", "chyba při čtení z disku"},
-      {"Is a directory", "je to složka"},
-      {"Not a directory", "cesta vede přes něco, co není složka"},
-      {"File name too long", "jméno souboru je příliš dlouhé"},
-      {"No such file or directory", "soubor neexistuje"},
-      {"Operation not permitted", "operace není povolena"},
-      {"No space left on device", "na disku není místo"},
-      {"Disk quota exceeded", "je vyčerpána kvóta disku"},
-      {"Read-only file system", "disk je jen pro čtení"},
-      {"File too large", "soubor je příliš velký"},
-      {"Stale file handle", "síťový disk soubor ztratil"},
-      {"No such device or address", "zařízení není dostupné"},
-  };
-  for (const auto& [english, czech] : kReasons)
-    if (errnoText == english) return QString::fromUtf8(czech);
-  return QStringLiteral("chyba systému");
-}
 
 qint64 ListLines::NonBlankAfter(std::size_t index) const {
   qint64 n = 0;
@@ -402,7 +379,8 @@ ListFileBytes ReadListFile(const QString& path) {
   if (file.ok()) {
     result.bytes = std::move(file.bytes);
   } else if (file.problem == files::InputProblem::Unreadable) {
-    result.refusal = path + QStringLiteral(" nelze přečíst: ") + CzechSystemReason(file.errnoText);
+    result.refusal = path + QStringLiteral(" nelze přečíst: ") +
+                     QString::fromStdString(platform::files::czechReason(file.errorNumber));
   } else {
     result.refusal = QString::fromStdString(files::describeInCzech(p, file, kMaxListBytes));
   }

@@ -80,7 +80,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       initialSize_(other.initialSize_),
       path_(std::move(other.path_)),
       tempPath_(std::move(other.tempPath_)),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)),
+      errorNumber_(other.errorNumber_) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
@@ -92,6 +93,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     path_ = std::move(other.path_);
     tempPath_ = std::move(other.tempPath_);
     error_ = std::move(other.error_);
+    errorNumber_ = other.errorNumber_;
   }
   return *this;
 }
@@ -108,10 +110,12 @@ OutputFile OutputFile::create(const std::string& path) {
   if (!exists && errno == ELOOP) {
     // A loop of links (or one too long to follow) names no file: it is refused rather than
     // replaced by a regular file.
+    f.errorNumber_ = errno;
     f.error_ = why(path);
     return f;
   }
   if (exists && S_ISDIR(st.st_mode)) {
+    f.errorNumber_ = EISDIR;
     f.error_ = refusal(path);
     return f;
   }
@@ -119,6 +123,7 @@ OutputFile OutputFile::create(const std::string& path) {
     // A device or a fifo: written into as it is, never replaced.
     f.fd_ = ::open(f.path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (f.fd_ < 0) {
+      f.errorNumber_ = errno;
       f.error_ = why(path);
       return f;
     }
@@ -142,6 +147,7 @@ OutputFile OutputFile::create(const std::string& path) {
     }
   }
   if (f.fd_ < 0) {
+    f.errorNumber_ = errno;
     f.error_ = why(path);
     f.tempPath_.clear();
     return f;
@@ -163,6 +169,7 @@ OutputFile OutputFile::extend(const std::string& path) {
   f.path_ = target;
   f.fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   if (f.fd_ < 0) {
+    f.errorNumber_ = errno;
     f.error_ = why(path);
     return f;
   }
@@ -175,6 +182,7 @@ bool OutputFile::append(std::string_view bytes) {
   if (fd_ < 0) return false;
   if (!writeAllAt(fd_, bytes.data(), bytes.size(), 0, false)) {
     failed_ = true;
+    errorNumber_ = errno;
     error_ = why(path_);
     return false;
   }
@@ -185,6 +193,7 @@ bool OutputFile::writeAt(std::string_view bytes, long long offset) {
   if (fd_ < 0 || !seekable_) return false;
   if (!writeAllAt(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset), true)) {
     failed_ = true;
+    errorNumber_ = errno;
     error_ = why(path_);
     return false;
   }
@@ -202,7 +211,10 @@ bool OutputFile::commit() {
   }
   if (inPlace()) {
     const bool closed = ::close(std::exchange(fd_, -1)) == 0;
-    if (!closed) error_ = why(path_);
+    if (!closed) {
+      errorNumber_ = errno;
+      error_ = why(path_);
+    }
     return closed;
   }
   // The bytes reach the disk before the name does, so that a crash after the rename never
@@ -210,6 +222,7 @@ bool OutputFile::commit() {
   // writes themselves did not (delayed allocation on a full disk).
   if (::fsync(fd_) != 0 || ::close(std::exchange(fd_, -1)) != 0 ||
       ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    errorNumber_ = errno;
     error_ = why(path_);
     abandon();
     return false;
@@ -223,6 +236,7 @@ bool OutputFile::publish() {
   if (fd_ < 0 || failed_) return false;
   if (inPlace()) return true;
   if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    errorNumber_ = errno;
     error_ = why(path_);
     return false;
   }
@@ -244,10 +258,12 @@ std::string refusal(const std::string& path) {
   return {};
 }
 
-bool writeWholeFile(const std::string& path, std::string_view bytes, std::string* error) {
+bool writeWholeFile(const std::string& path, std::string_view bytes, std::string* error,
+                    int* errorNumber) {
   OutputFile f = OutputFile::create(path);
   const bool ok = f.open() && f.append(bytes) && f.commit();
   if (!ok && error) *error = f.error();
+  if (!ok && errorNumber) *errorNumber = f.errorNumber();
   return ok;
 }
 
