@@ -72,8 +72,9 @@ DictionaryTable loadDictionaries(Engine& engine) {
 }
 
 // Flowing speech or the described rendering: MLUVIX_FLOW for this run, else [Voice] Flow of
-// vetra.ini, else described. "1" flows and "0" does not; any other value is traced and the
-// next source (or the default) decides.
+// vetra.ini (the user's over the system's), else described. "1" flows and "0" does not; any
+// other value is traced and ignored: a bad MLUVIX_FLOW leaves the choice to the settings, a bad
+// setting to the default.
 bool flowChosen(Engine& engine, const SettingsFiles& settings) {
   const auto parse = [&](std::u16string_view value, const char* source) -> std::optional<bool> {
     const std::u16string v = platform::text::trimSpaces(value);

@@ -698,8 +698,10 @@ SampleSeq SmoothFadeOut(const SampleSeq& segment) {
 namespace {
 
 // Renders the tokens of a unit string onto WordBuffer as it stands. Returns false when StopFlag
-// abandoned the word.
-bool renderTokens(Engine& engine, std::u16string_view units) {
+// abandoned the word. origin: where the unit string rendered as a whole would have begun,
+// relative to WordBuffer's first sample (<= 0). A unit without marks leaves the mark list {0},
+// which joinUnit reads as a mark at the start of that whole; it becomes a mark at origin.
+bool renderTokens(Engine& engine, std::u16string_view units, std::int64_t origin = 0) {
   UnitToken record;  // one record for all tokens, never cleared
   std::size_t begin = 0;
   while (true) {
@@ -710,6 +712,8 @@ bool renderTokens(Engine& engine, std::u16string_view units) {
     if (engine.renderer.beforeUnit) engine.renderer.beforeUnit(engine);
     if (engine.queue.StopFlag) return false;
     RenderUnit(engine, record);
+    std::vector<std::int32_t>& marks = engine.renderer.PrevUnitMarks;
+    if (origin != 0 && marks.size() == 1) marks.push_back(static_cast<std::int32_t>(origin));
     if (space == std::u16string_view::npos) break;
     begin = space + 1;
   }
@@ -726,7 +730,8 @@ std::int64_t firstJoinable(const std::vector<std::int32_t>& marks, std::int64_t 
   if (n <= 0 || n - last >= kJoinReach) return n;
   std::int64_t first = marks.size() >= 3 ? marks[marks.size() - 3] : 0;
   if (first == 0) first = last - kDefaultSpan;
-  return std::clamp<std::int64_t>(std::min(first, last) - 1, 0, n);
+  // At least one sample is held, so that a join reaching beyond the end still finds a word.
+  return std::clamp<std::int64_t>(std::min(first, last) - 1, 0, n - 1);
 }
 
 }  // namespace
@@ -744,7 +749,9 @@ SampleSeq RenderFlowingUnitString(Engine& engine, std::u16string_view units, boo
   SampleSeq& wb = r.WordBuffer;
   wb.swap(r.HeldTail);
   makeEmpty(r.HeldTail);
-  if (!units.empty() && !renderTokens(engine, units)) {
+  const std::int64_t origin = r.HeldOrigin;
+  r.HeldOrigin = 0;
+  if (!units.empty() && !renderTokens(engine, units, origin)) {
     makeEmpty(wb);
     return wb;
   }
@@ -752,6 +759,7 @@ SampleSeq RenderFlowingUnitString(Engine& engine, std::u16string_view units, boo
 
   const std::int64_t n = lengthOf(wb);
   const std::int64_t from = firstJoinable(r.PrevUnitMarks, n);
+  r.HeldOrigin = origin - from;
   r.HeldTail.assign(wb.begin() + from, wb.end());  // with the word's spare
   for (std::size_t k = 1; k < r.PrevUnitMarks.size(); ++k)
     r.PrevUnitMarks[k] = static_cast<std::int32_t>(r.PrevUnitMarks[k] - from);
@@ -762,6 +770,7 @@ SampleSeq RenderFlowingUnitString(Engine& engine, std::u16string_view units, boo
 
 void DropHeldTail(Engine& engine) {
   makeEmpty(engine.renderer.HeldTail);
+  engine.renderer.HeldOrigin = 0;
 }
 
 }  // namespace mluvix

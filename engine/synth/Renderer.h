@@ -37,6 +37,8 @@ struct RendererState {
   // unit is joined onto it; PrevUnitMarks then count from its first sample. Empty when nothing
   // is held.
   SampleSeq HeldTail{0};
+  // Where the phrase began, relative to HeldTail's first sample (<= 0; 0 with nothing held).
+  std::int64_t HeldOrigin = 0;
 
   // Working storage kept from unit to unit so that rendering allocates and zeroes nothing it
   // overwrites anyway: the grain buffer of the PSOLA path (its contents beyond the current
