@@ -362,6 +362,7 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
             if (state == UnitState::Joined) state = UnitState::FadeOut;
             if (state == UnitState::FadeIn) state = UnitState::Enveloped;
           }
+          if (joinsBefore && wordStart && state == UnitState::FadeIn) state = UnitState::Joined;
           if (atEnd && closes) {
             if (state == UnitState::Joined) {
               state = UnitState::FadeOut;
