@@ -31,11 +31,11 @@ two words with no pause and a voiced phone on both sides):
   every 1 ms) within 15 ms of the boundary, against the lower of the levels 25 to 60 ms before
   and after it; the median over the boundaries, the share dipping 6 dB or more, and the median
   time within 25 ms of the boundary spent more than 6 dB below.
-- F0 inside a word / jump to the next: F0 (autocorrelation, 5 ms steps, frames beyond a factor
-  of 1.6 from the voice's median and beyond 3 semitones from the word's dropped as tracking
-  errors) of a word's last five voiced frames
-  minus its first five, in semitones, averaged over the words; and the first five of the next
-  word minus the last five of the word before, over the boundaries without a pause.
+- F0 inside a word / jump to the next: the median F0 (autocorrelation, 5 ms steps, frames
+  beyond a factor of 1.6 from the voice's median dropped as octave errors) of a word's last
+  vowel minus that of its first, in semitones, averaged over the words of two vowels or more;
+  and the next word's first vowel minus the last vowel of the word before, averaged over the
+  boundaries without a pause.
 - MFCC distance to the source: the mel-cepstral distance (c1..c12 of 26 log mel bands from 100
   to 7000 Hz, 25 ms frames every 10 ms; 10/ln 10 * sqrt(2 * sum of squared differences), dB)
   between the engine's rendering of a sentence and Festival's rendering of the same sentence
@@ -405,20 +405,28 @@ def boundary_dips(x, rate, segs, kinds, asl, period):
 
 
 def word_f0(f0, hop, segs, kinds):
-    """F0 changes inside words and jumps to the next word, in semitones."""
-    changes, jumps, ends = [], [], {}
-    for w, a, b in word_spans(segs, kinds):
-        v = f0[int(a / hop) : int(b / hop)]
+    """F0 changes inside words and jumps to the next word, in semitones: the median F0 of a
+    word's first and last vowel (a Festival vowel, a unit ending in a vowel)."""
+    def vowel(seg):
+        return seg.name in FEST_VOWELS if kinds.festival else seg.name[-1:] in UNIT_VOWELS
+
+    def median_f0(seg):
+        v = f0[int(seg.start / hop) : int(seg.end / hop)]
         v = v[v > 0]
-        # Frames more than 3 semitones from the word's median are the tracker's, not the voice's.
-        v = v[np.abs(12 * np.log2(np.maximum(v, 1e-9) / np.median(v))) < 3] if len(v) else v
-        if len(v) >= 10:
-            first, last = np.median(v[:5]), np.median(v[-5:])
-            changes.append(12 * np.log2(last / first))
-            ends[w] = (first, last)
+        return float(np.median(v)) if len(v) >= 3 else None
+
+    nuclei = {}
+    for seg in segs:
+        if kinds.is_pause(seg) or seg.word is None or not vowel(seg):
+            continue
+        f = median_f0(seg)
+        if f is not None:
+            nuclei.setdefault(seg.word, []).append(f)
+    changes = [12 * np.log2(v[-1] / v[0]) for v in nuclei.values() if len(v) >= 2]
+    jumps = []
     for prev, nxt in word_joins(segs, kinds):
-        if prev.word in ends and nxt.word in ends:
-            jumps.append(12 * np.log2(ends[nxt.word][0] / ends[prev.word][1]))
+        if prev.word in nuclei and nxt.word in nuclei:
+            jumps.append(12 * np.log2(nuclei[nxt.word][0] / nuclei[prev.word][-1]))
     return changes, jumps
 
 
@@ -441,6 +449,8 @@ def boundary_figures(wavs, segments, kinds, asl):
         "bdip_ms": float(np.median([m for _, m in dips])) if dips else None,
         "f0_word": float(np.mean(changes)) if changes else None,
         "f0_jump": float(np.mean(jumps)) if jumps else None,
+        "f0_word_median": float(np.median(changes)) if changes else None,
+        "f0_jump_median": float(np.median(jumps)) if jumps else None,
     }
 
 
@@ -629,13 +639,17 @@ def print_boundary_table(columns, res, lines, work):
         ("  median time >6 dB below the neighbours, ms", "bdip_ms", "%.0f", "–"),
         ("F0 change inside a word (mean), st", "f0_word", "%+.2f", "–"),
         ("F0 jump to the next word (mean), st", "f0_jump", "%+.2f", "±0.3"),
+        ("  F0 change inside a word / jump, medians, st", None, None, "–"),
         ("MFCC distance to the source voice, dB", "mfcc", "%.1f", "<= 15"),
     ]
     print()
     print("word boundaries: the described mode (Male, Female) and the flowing mode (flow)")
     print("%-50s" % "figure" + "".join("%12s" % n for n in names) + "%13s" % "goal (flow)")
     for title, key, f, goal in rows:
-        cells = ["–" if fig[n][key] is None else f % fig[n][key] for n in names]
+        if key is None:
+            cells = ["%+.2f/%+.2f" % (fig[n]["f0_word_median"] or 0, fig[n]["f0_jump_median"] or 0) for n in names]
+        else:
+            cells = ["–" if fig[n][key] is None else f % fig[n][key] for n in names]
         print("%-50s" % title + "".join("%12s" % c for c in cells) + "%13s" % goal)
     print("MFCC floor (Festival against itself slowed by a tenth): " +
           ", ".join("%s %.1f dB" % (src, d) for src, d in floors.items() if d is not None))
