@@ -352,6 +352,9 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
               state = UnitState::Joined;
             }
           }
+          // Joined onto the word before, the unit then follows the rules for the letter after it
+          // as inside a word.
+          if (joinsBefore && wordStart && state == UnitState::FadeIn) state = UnitState::Joined;
           K = 1;
           if (S.NextIsVowel(i)) {
             if (u.size() == 1) state = UnitState::FadeIn;

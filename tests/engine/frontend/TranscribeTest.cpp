@@ -154,6 +154,8 @@ TEST(Transcribe, FlowingWordsInsideAPhrase) {
       {"lom", 4, 4, 0, "l,1,0,10 o,.98,2,13 m,1,0,17"},
       // Closing: joined at its start, the phrase-end rule at its end.
       {"máma", 4, 0, 1, "ma,.5,0,15 ma,.25,11,23"},
+      // Joined on, then faded out before a voiceless stop as inside a word.
+      {"mapa", 4, 4, 0, "ma,.28,3,10 p,1,12,10 a,.95,1,15"},
       // A vowel opening a word inside a phrase is joined, without the initial accent.
       {"a", 4, 4, 0, "a,.99,0,10"},
       {"a", 0, 4, 0, "a,.99,2,0"},
