@@ -1,5 +1,5 @@
-// mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] [--flow 1|0] (TEXT | -f FILE | --stdin)
-//            [-w FILE.wav]
+// mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] [--flow 1|0]
+//            (TEXT | -f FILE | --stdin) [-w FILE.wav]
 // Speaks the text through the configured sound device and returns when speech has ended, or
 // with -w writes it to a WAV file through the capture device, running the pipeline passes back
 // to back (the bytes are those real-time playback sends; only the waiting goes). Texts longer
