@@ -38,7 +38,10 @@ std::int32_t LettersAhead(const QueueState& q) {
 
 WordPlace PlaceQueuedWord(QueueState& q) {
   const std::int32_t letters = LettersOf(q.QueueWord);
-  const WordPlace place = PlaceInPhrase(q.PhraseLetters, letters, LettersAhead(q), q.PunctClass);
+  // A ";" stays inside the cut word; it still ends the phrase.
+  const bool endsInside = !q.QueueWord.empty() && endsPhrase(q.QueueWord.back());
+  const WordPlace place =
+      PlaceInPhrase(q.PhraseLetters, letters, endsInside ? 0 : LettersAhead(q), q.PunctClass);
   q.PhraseLetters = place.closesPhrase ? 0 : q.PhraseLetters + letters;
   q.WordClosesPhrase = place.closesPhrase;
   return place;
