@@ -70,7 +70,8 @@ SampleSeq RenderUnitString(Engine& engine, std::u16string_view units);
 // its first unit is joined onto that word's last exactly as a unit inside a word is. Returns
 // what no later join can change: with holdTail the samples from shortly before the last unit's
 // joinable marks on stay held for the next word, without it everything held is returned.
-// Consecutive calls return, in all, the samples of the words' unit strings rendered as one.
+// Consecutive calls return, in all, the samples of the words' unit strings rendered as one
+// (for tokens that give all four fields, as the transcription writes them).
 // StopFlag drops the held tail with the word.
 SampleSeq RenderFlowingUnitString(Engine& engine, std::u16string_view units, bool holdTail);
 // Forgets the held tail (speech stopped or replaced).
