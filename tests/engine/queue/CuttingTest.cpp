@@ -218,8 +218,11 @@ TEST(Phrases, EachCutWordKnowsItsPlaceInThePhrase) {
       EXPECT_EQ(place.closesPhrase, expected.closes);
       EXPECT_EQ(q.WordClosesPhrase, expected.closes);
       // The pitch runs on across the phrase and starts again with the next.
-      if (!expected.opens) EXPECT_GT(place.pitchFrom, pitchFrom);
-      if (expected.opens) EXPECT_EQ(place.pitchFrom, 0);
+      if (expected.opens) {
+        EXPECT_EQ(place.pitchFrom, 0);
+      } else {
+        EXPECT_GT(place.pitchFrom, pitchFrom);
+      }
       pitchFrom = place.pitchFrom;
       q.QueueWord.clear();
       CutNextWord(engine);
