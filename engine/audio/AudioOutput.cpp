@@ -424,8 +424,8 @@ std::string ConfiguredAudioDevice(const Engine& engine) {
   if (!engine.audio.Device.name.empty()) return engine.audio.Device.name;
   std::string name = wo::deviceNameFromEnvironment();
   if (!name.empty()) return name;
-  auto value = ReadLayeredString(SettingsFilesFor(engine.EnginePath), u"Audio", u"Device");
-  if (value && !value->empty()) return platform::text::toUtf8(*value);
+  const std::u16string& value = engine.GlobalSettings.Text(u"Audio", u"Device");
+  if (!value.empty()) return platform::text::toUtf8(value);
   return "default";
 }
 

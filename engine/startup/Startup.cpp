@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -96,10 +97,15 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
   engine.trace.event("startup", engineFolder.string());
 
   engine.EnginePath = withoutTrailingSeparator(engineFolder);
-  // The user's own file is the main one (the one written back); the system's, beside the
-  // engine, lies beneath it and is only read.
+  // The user's own file is the main one (the one written back); the system's, in the
+  // prefix's etc/mluvix, lies beneath it and is only read. A file that is no settings file (a
+  // folder, a FIFO, too large) is read as missing and said once.
   const SettingsFiles settings = SettingsFilesFor(engine.EnginePath);
   engine.GlobalSettings.Init(settings.user.string(), "", settings.system.string());
+  for (const std::string& problem : engine.GlobalSettings.Problems()) {
+    engine.trace.event("startup", "settings ignored: " + problem);
+    std::fprintf(stderr, "mluvix: settings ignored: %s\n", problem.c_str());
+  }
   engine.GlobalVoice = std::make_unique<LipsVoice>(engine);
   // MLUVIX_VOICE (a name beside the engine or a path without the extension) stands in for the
   // configured voice for this run only, so that a client choosing its own voice does not load
@@ -121,8 +127,7 @@ void ShutdownEngine(Engine& engine) {
   // the voice or its tick alive.
   ignoringErrors([&] {
     const std::filesystem::path file = engine.GlobalSettings.PathDefault();
-    if (!file.empty()) createPrivateFolders(file.parent_path());
-    engine.GlobalSettings.SaveSetting();
+    engine.GlobalSettings.SaveSetting([&] { createPrivateFolders(file.parent_path()); });
   });
   ignoringErrors([&] { engine.GlobalSettings = cSetting{}; });
   ignoringErrors([&] {

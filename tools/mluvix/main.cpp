@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mluvix/Version.h"
 #include "tools/mluvix/Verbs.h"
 
 namespace {
@@ -31,8 +32,9 @@ constexpr Verb kVerbs[] = {
 };
 
 void printUsage(std::FILE* out) {
-  std::fputs("usage: mluvix VERB [ARGS...]\n", out);
-  for (const Verb& v : kVerbs) std::fprintf(out, "  mluvix %.*s\n", int(v.usage.size()), v.usage.data());
+  std::fputs("usage: mluvix VERB [ARGS...] | --help | --version\n", out);
+  for (const Verb& v : kVerbs)
+    std::fprintf(out, "  mluvix %.*s\n", int(v.usage.size()), v.usage.data());
 }
 
 }  // namespace
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
   std::string_view verb = argv[1];
   if (verb == "--help" || verb == "-h" || verb == "help") {
     printUsage(stdout);
+    return 0;
+  }
+  if (verb == "--version") {
+    std::puts("mluvix " MLUVIX_VERSION);
     return 0;
   }
   mluvix::tool::Args args(argv + 2, argv + argc);

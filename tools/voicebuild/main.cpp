@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "mluvix/Version.h"
 #include "platform/text/Text.h"
 #include "tools/voicebuild/Build.h"
 #include "tools/voicebuild/Festival.h"
@@ -34,7 +35,8 @@ int usage() {
                "[--quiet] [--strict]\n"
                "  mluvix-voice info N [--units]\n"
                "  mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--jobs N] "
-               "[--batch N] [--tries N] [--only U,U,...] DIR\n";
+               "[--batch N] [--tries N] [--only U,U,...] DIR\n"
+               "  mluvix-voice --version\n";
   return 2;
 }
 
@@ -161,6 +163,10 @@ int recordFestival(const Args& a) {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string verb = argv[1];
+  if (verb == "--version") {
+    std::cout << "mluvix-voice " MLUVIX_VERSION "\n";
+    return 0;
+  }
   const Args args(argv + 2, argv + argc);
   try {
     if (verb == "build") return build(args);
