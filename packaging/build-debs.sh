@@ -25,7 +25,7 @@ started=$(date +%s)
 (cd "$tree" && dpkg-buildpackage -us -uc) > "$out/build.log" 2>&1 ||
   { tail -60 "$out/build.log"; echo "dpkg-buildpackage failed; the whole log: $out/build.log"; exit 1; }
 echo "dpkg-buildpackage: $(( $(date +%s) - started )) s with DEB_BUILD_OPTIONS='$DEB_BUILD_OPTIONS'"
-mv "$out"/src/*.* "$out"/
+find "$out/src" -maxdepth 1 -type f -exec mv -t "$out" {} +
 rm -rf "$out/src"
 ls "$out"/*.deb
 
