@@ -69,6 +69,13 @@ DictionaryTable loadDictionaries(Engine& engine) {
   return combined;
 }
 
+// The user's settings file brought in line with GlobalSettings; the user's folders are made
+// (private) only when something is to be written.
+void SaveUserSettings(Engine& engine) {
+  const std::filesystem::path file = engine.GlobalSettings.PathDefault();
+  engine.GlobalSettings.SaveSetting([&] { createPrivateFolders(file.parent_path()); });
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> DictionaryFiles(const std::filesystem::path& enginePath) {
@@ -106,6 +113,9 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
     engine.trace.event("startup", "settings ignored: " + problem);
     std::fprintf(stderr, "mluvix: settings ignored: %s\n", problem.c_str());
   }
+  // Ended by a logout or a closed terminal, the process saves the settings first, as at a
+  // normal shutdown.
+  engine.settingsOnSignal.Start([&engine] { SaveUserSettings(engine); });
   engine.GlobalVoice = std::make_unique<LipsVoice>(engine);
   // MLUVIX_VOICE (a name beside the engine or a path without the extension) stands in for the
   // configured voice for this run only, so that a client choosing its own voice does not load
@@ -125,10 +135,8 @@ void ShutdownEngine(Engine& engine) {
   engine.trace.event("shutdown", "");
   // Every step runs whatever the previous one did, so a failed settings write does not keep
   // the voice or its tick alive.
-  ignoringErrors([&] {
-    const std::filesystem::path file = engine.GlobalSettings.PathDefault();
-    engine.GlobalSettings.SaveSetting([&] { createPrivateFolders(file.parent_path()); });
-  });
+  ignoringErrors([&] { engine.settingsOnSignal.Stop(); });
+  ignoringErrors([&] { SaveUserSettings(engine); });
   ignoringErrors([&] { engine.GlobalSettings = cSetting{}; });
   ignoringErrors([&] {
     if (engine.GlobalVoice) engine.GlobalVoice->Reset();

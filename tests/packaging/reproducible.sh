@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The packages are reproducible: a second build from the same source, in another folder, in
-# another time zone and with another number of jobs, gives the same .deb files byte for byte
-# as the first (make deb). dpkg-buildpackage takes SOURCE_DATE_EPOCH from debian/changelog,
+# The packages are reproducible: a second build of the source package the first one (make deb)
+# made, unpacked from its .dsc in another folder, in another time zone and with another number
+# of jobs, gives the same .deb files byte for byte. dpkg-buildpackage takes SOURCE_DATE_EPOCH from debian/changelog,
 # so every file time in the packages is that date. A difference is shown by diffoscope when it
 # is installed, otherwise as the list of members whose contents differ.
 #   reproducible.sh FIRST_FOLDER SECOND_FOLDER [JOBS]
@@ -12,10 +12,19 @@ shopt -s nullglob
 debs=("$first"/*.deb)
 [ ${#debs[@]} -gt 0 ] || { echo "no packages in $first: run make deb first"; exit 1; }
 
-TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LINTIAN=no \
-  bash "$source/packaging/build-debs.sh" "$second" "$jobs" > "$second.log" 2>&1 ||
-  { cat "$second.log"; exit 1; }
-grep '^dpkg-buildpackage:' "$second.log"
+dscs=("$first"/*.dsc)
+[ ${#dscs[@]} -eq 1 ] || { echo "expected one .dsc in $first"; exit 1; }
+rm -rf "$second"
+mkdir -p "$second"
+dpkg-source -x "${dscs[0]}" "$second/src/tree" > "$second/build.log" 2>&1
+started=$(date +%s)
+(cd "$second/src/tree" &&
+  TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
+    dpkg-buildpackage -us -uc -b) >> "$second/build.log" 2>&1 ||
+  { tail -40 "$second/build.log"; exit 1; }
+echo "second build: $(( $(date +%s) - started )) s"
+mv "$second"/src/*.deb "$second"/
+rm -rf "$second/src"
 
 different=0
 for deb in "${debs[@]}"; do

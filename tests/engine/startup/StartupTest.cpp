@@ -2,9 +2,11 @@
 #include "engine/startup/Startup.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -273,6 +275,48 @@ TEST_F(EngineFolder, SettingsFilesThatMayNotBeWrittenAreLeftAsTheyAre) {
   }
   if (savedHome) setenv("HOME", savedHome->c_str(), 1);
   EXPECT_EQ(readFile(systemFile_), "[Voice]\r\nName=Female\r\n");
+}
+
+// A logout ends the programs with SIGTERM (and a closed terminal with SIGHUP): the settings are
+// saved first, as at a normal shutdown, and the process still ends by that signal.
+TEST_F(EngineFolder, SigtermAndSighupSaveTheSettingsAndStillEndTheProcess) {
+  // The child process runs this test again from its start, with a scratch folder of its own:
+  // the user's folder of this one is handed to it through the environment.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("MLUVIX_TEST_CONFIG", (root_ / "config").c_str(), 0);  // the child keeps the parent's
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove(userFile_);
+    EXPECT_EXIT(
+        {
+          setenv("XDG_CONFIG_HOME", std::getenv("MLUVIX_TEST_CONFIG"), 1);
+          Engine engine;
+          StartEngine(engine, folder_);
+          engine.GlobalSettings.InfoTextSize(signal);
+          ::raise(signal);
+          platform::loop::runFor(std::chrono::seconds(5));
+          std::_Exit(0);  // the signal was swallowed
+        },
+        ::testing::KilledBySignal(signal), "");
+    std::string written = readFile(userFile_);
+    std::erase(written, '\r');
+    EXPECT_EQ(written, "[Info]\nTextSize=" + std::to_string(signal) + "\n");
+  }
+  unsetenv("MLUVIX_TEST_CONFIG");
+  // A host with a handler of its own keeps it.
+  struct sigaction own {};
+  own.sa_handler = [](int) {};
+  struct sigaction previous {};
+  ::sigaction(SIGHUP, &own, &previous);
+  {
+    Engine engine;
+    StartEngine(engine, folder_);
+    struct sigaction now {};
+    ::sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, own.sa_handler);
+    ShutdownEngine(engine);
+  }
+  ::sigaction(SIGHUP, &previous, nullptr);
 }
 
 // A settings file that is no file (a FIFO would block a plain open) is read as missing and
