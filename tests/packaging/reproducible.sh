@@ -15,8 +15,9 @@ debs=("$first"/*.deb)
 dscs=("$first"/*.dsc)
 [ ${#dscs[@]} -eq 1 ] || { echo "expected one .dsc in $first"; exit 1; }
 rm -rf "$second"
-mkdir -p "$second"
-dpkg-source -x "${dscs[0]}" "$second/src/tree" > "$second/build.log" 2>&1
+mkdir -p "$second/src"
+dpkg-source -x "${dscs[0]}" "$second/src/tree" > "$second/build.log" 2>&1 ||
+  { cat "$second/build.log"; exit 1; }
 started=$(date +%s)
 (cd "$second/src/tree" &&
   TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
