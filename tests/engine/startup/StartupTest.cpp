@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -303,6 +304,17 @@ TEST_F(EngineFolder, SigtermAndSighupSaveTheSettingsAndStillEndTheProcess) {
     EXPECT_EQ(written, "[Info]\nTextSize=" + std::to_string(signal) + "\n");
   }
   unsetenv("MLUVIX_TEST_CONFIG");
+  // A host that does not dispatch the engine's context cannot save: the signal ends it at once,
+  // as it always did, rather than never.
+  EXPECT_EXIT(
+      {
+        Engine engine;
+        StartEngine(engine, folder_);
+        std::this_thread::sleep_for(SaveOnSignal::kStale + std::chrono::milliseconds(300));
+        ::raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
   // A host with a handler of its own keeps it.
   struct sigaction own {};
   own.sa_handler = [](int) {};
