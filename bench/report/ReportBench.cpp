@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long `hadanka --report --log HOMES` takes for a class over a school year: PUPILS homes
 // (default 30), each with a log of 40 weeks × 3 games × 20 words (2,400 records, a rule and a
 // second try on some), searched for, read, and made into one page. Prints the median and the

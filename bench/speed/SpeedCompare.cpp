@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mluvix against espeak-ng on the same Czech text, as a user runs them:
 //   mluvix say -f TEXT -w out.wav      espeak-ng -v cs -f TEXT -w out.wav
 // alternating, several repetitions:

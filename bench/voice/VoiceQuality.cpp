@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C++ half of the voice-quality benchmark (quality.py measures the sound).
 //
 //   voice_quality render VOICE TEXT OUT.wav OUT.lab [--flow]

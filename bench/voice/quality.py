@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How the default voices sound, measured on real Czech sentences.
 
 The same quotations of fortunes-cs are spoken by every voice the build made (Male, Female,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The public speech object App (ProgID "ozvik.app"): _App through the vtable and by name, and
 // IEngineTools for the engine's own tools. An App carries no state of its own; every App of a
 // host acts on the host's one engine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second interface of App for the engine's own tools (mluvix): watch the pipeline, look at
 // what the front end makes of a word, render unit strings, and drive the pipeline without the
 // 50 ms timer. Obtained with QueryInterface(kIID_IEngineTools); not part of the type library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio output: one growing stream of samples played through five rotating device
 // buffers. The device returns each played buffer with a notice to the wave window; the window
 // procedure refills it from the stream and writes it again, appends the next rendered word
@@ -435,8 +436,8 @@ std::string ConfiguredAudioDevice(const Engine& engine) {
   if (!engine.audio.Device.name.empty()) return engine.audio.Device.name;
   std::string name = wo::deviceNameFromEnvironment();
   if (!name.empty()) return name;
-  auto value = ReadLayeredString(SettingsFilesFor(engine.EnginePath), u"Audio", u"Device");
-  if (value && !value->empty()) return platform::text::toUtf8(*value);
+  const std::u16string& value = engine.GlobalSettings.Text(u"Audio", u"Device");
+  if (!value.empty()) return platform::text::toUtf8(value);
   return "default";
 }
 

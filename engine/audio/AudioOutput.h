@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio output: rendered words stream through five rotating 0.1 s device buffers; the wave
 // window's procedure refills each buffer the device returns.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine-wide values of the audio output: the stream being played, the five device buffers,
 // the open device and the hidden wave window that receives the device's notices.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file output: "file:PATH" as the audio device. Every rendered word is written to the WAV
 // file PATH as it is submitted, in the same bytes a device would be sent, without the device
 // buffers' hand-offs: a book goes to a file at the pace of the disk, in flat memory. The file

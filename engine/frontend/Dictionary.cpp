@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pronunciation dictionary "dict.def".
 #include "engine/frontend/Dictionary.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pronunciation dictionary "dict.def": whole words, endings, beginnings and parts of words
 // replaced by another written form before the letter rules apply.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The punctuation class of a cut word: what follows it, and so the pause and the phrase-end
 // rule it gets. The values are the numbers the queue stores in PunctClass and the
 // transcription takes.

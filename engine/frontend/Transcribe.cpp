@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letter-to-sound transcription: the dictionary, the assimilation of voicing, then the unit
 // loop that picks units the voice has and gives each its length factor, state and pitch.
 #include "engine/frontend/Transcribe.h"

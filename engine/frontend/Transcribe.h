@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letter-to-sound transcription: one word of Czech or Slovak text becomes a unit string of
 // recorded units with length factor, state code and pitch offset.
 #pragma once

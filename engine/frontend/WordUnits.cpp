@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit string of one cut word: number expansion, transcription and the pause that the
 // word's punctuation and the tempo call for.
 #include "engine/frontend/WordUnits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit string of one cut word as the synthesis step hands it to the renderer: number
 // expansion, transcription and the punctuation pause token.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flowing speech: where the word just cut stands in its phrase. A phrase is a run of words with
 // no punctuation between them; "!" and ";", which the cutting treats as separators, end one
 // too. The text still queued says how much of the phrase follows; letters measure the phrase

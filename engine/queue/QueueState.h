@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech queue values shared by the pipeline stages.
 #pragma once
 

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/startup/Startup.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -77,10 +79,10 @@ DictionaryTable loadDictionaries(Engine& engine) {
 }
 
 // Flowing speech or the described rendering: MLUVIX_FLOW for this run, else [Voice] Flow of
-// vetra.ini (the user's over the system's), else described. "1" flows and "0" does not; any
+// vetra.ini (the user's over the system's, default 0: described). "1" flows and "0" does not; any
 // other value is traced and ignored: a bad MLUVIX_FLOW leaves the choice to the settings, a bad
 // setting to the default.
-bool flowChosen(Engine& engine, const SettingsFiles& settings) {
+bool flowChosen(Engine& engine) {
   const auto parse = [&](std::u16string_view value, const char* source) -> std::optional<bool> {
     const std::u16string v = platform::text::trimSpaces(value);
     if (v == u"1") return true;
@@ -91,9 +93,16 @@ bool flowChosen(Engine& engine, const SettingsFiles& settings) {
   };
   if (const char* env = std::getenv("MLUVIX_FLOW"); env && *env)
     if (auto flow = parse(platform::text::fromUtf8(env), "MLUVIX_FLOW")) return *flow;
-  if (auto value = ReadLayeredString(settings, u"Voice", u"Flow"))
-    if (auto flow = parse(*value, "[Voice] Flow")) return *flow;
+  if (auto flow = parse(engine.GlobalSettings.Text(u"Voice", u"Flow"), "[Voice] Flow"))
+    return *flow;
   return false;
+}
+
+// The user's settings file brought in line with GlobalSettings; the user's folders are made
+// (private) only when something is to be written.
+void SaveUserSettings(Engine& engine) {
+  const std::filesystem::path file = engine.GlobalSettings.PathDefault();
+  engine.GlobalSettings.SaveSetting([&] { createPrivateFolders(file.parent_path()); });
 }
 
 }  // namespace
@@ -124,10 +133,18 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
   engine.trace.event("startup", engineFolder.string());
 
   engine.EnginePath = withoutTrailingSeparator(engineFolder);
-  // The user's own file is the main one (the one written back); the system's, beside the
-  // engine, lies beneath it and is only read.
+  // The user's own file is the main one (the one written back); the system's, in the
+  // prefix's etc/mluvix, lies beneath it and is only read. A file that is no settings file (a
+  // folder, a FIFO, too large) is read as missing and said once.
   const SettingsFiles settings = SettingsFilesFor(engine.EnginePath);
   engine.GlobalSettings.Init(settings.user.string(), "", settings.system.string());
+  for (const std::string& problem : engine.GlobalSettings.Problems()) {
+    engine.trace.event("startup", "settings ignored: " + problem);
+    std::fprintf(stderr, "mluvix: settings ignored: %s\n", problem.c_str());
+  }
+  // Ended by a logout or a closed terminal, the process saves the settings first, as at a
+  // normal shutdown.
+  engine.settingsOnSignal.Start([&engine] { SaveUserSettings(engine); });
   engine.GlobalVoice = std::make_unique<LipsVoice>(engine);
   // MLUVIX_VOICE (a name beside the engine or a path without the extension) stands in for the
   // configured voice for this run only, so that a client choosing its own voice does not load
@@ -136,7 +153,7 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
     engine.GlobalVoice->SelectVoiceFiles(VoiceFilesFor(engine.EnginePath, chosen));
   else
     engine.GlobalVoice->SelectVoice(engine.GlobalSettings.VoiceName());
-  engine.queue.Flow = flowChosen(engine, settings);
+  engine.queue.Flow = flowChosen(engine);
   HookWaveWindow(engine);
   engine.frontend.dictionary = loadDictionaries(engine);
   engine.phase = EnginePhase::Running;
@@ -148,11 +165,8 @@ void ShutdownEngine(Engine& engine) {
   engine.trace.event("shutdown", "");
   // Every step runs whatever the previous one did, so a failed settings write does not keep
   // the voice or its tick alive.
-  ignoringErrors([&] {
-    const std::filesystem::path file = engine.GlobalSettings.PathDefault();
-    if (!file.empty()) createPrivateFolders(file.parent_path());
-    engine.GlobalSettings.SaveSetting();
-  });
+  ignoringErrors([&] { engine.settingsOnSignal.Stop(); });
+  ignoringErrors([&] { SaveUserSettings(engine); });
   ignoringErrors([&] { engine.GlobalSettings = cSetting{}; });
   ignoringErrors([&] {
     if (engine.GlobalVoice) engine.GlobalVoice->Reset();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PSOLA renderer: a unit string becomes the word's samples.
 //
 // Every unit token is fetched from the voice with its pitch marks and then repeated whole

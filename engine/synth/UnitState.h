@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state code of a unit token (its third field): how the renderer joins the unit to the
 // one before it and how it shapes the unit's amplitude. The values are the numbers stored in
 // unit strings.

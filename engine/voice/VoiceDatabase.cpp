@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Voice files and the in-memory sample database.
 //
 // Robustness of the loader (voice files are user data and may be damaged):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Voice files and the in-memory sample database.
 //
 // A voice N is N.idx (unit index and voice parameters) and N.vce (raw 16-bit samples) in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form1, the game's main window: the question, a row of large letter cells for the answer
 // word with a cursor marker under the current cell, the position in the list, the score,
 // the time and four picture buttons. It owns the game state; it is played by keyboard and

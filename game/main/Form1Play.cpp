@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the play: the round's reactions carried out (speech, sounds, the
 // marker, the hint's animation, the read-out's waits, the clock, the results log) and the
 // opening of a list. The rules themselves are the round's (game/play/Round.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hadanka-screenshots FOLDER: pictures of the game's windows for a person to look at: the
 // main window at start-up, with a word of 5 and of 15 letters, with the longest word (26
 // letters), with revealed letters, with a long question, filling a full-HD screen, a game in

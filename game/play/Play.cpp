@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play's helpers that stand apart from the round: how letters compare, the random draws.
 #include "game/play/Play.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of one game, without a window: the round's state (the list, the position in it,
 // the word and its cells, the cursor, the score, the hints, the clock) and every operation a
 // key or a tick starts. Each operation changes the state and returns a Reaction: the ordered

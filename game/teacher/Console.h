@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's tools print to a terminal: one line of UTF-8 text at a time. Their messages,
 // and the game's about its results log, are wholly Czech, the system's reasons included.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checking a word list before the lesson: the list read line by line by the game's own rules,
 // with every line the game reads, every option in force and every problem a teacher should
 // know of, by line number. The check never changes what the game does with the list; a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `hadanka --report [--since YYYY-MM-DD] [-o FILE.html] [--log [NAME=]FILE|FOLDER]...`: the
 // results logs as one page a teacher opens in a browser. The page is self-contained: its style
 // and its chart (SVG) are in it, it loads nothing and runs no script.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results log: one record per word of every game, appended to a CSV file a teacher opens
 // in a spreadsheet ($XDG_DATA_HOME/hadanka/vysledky.csv).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every secondary window does with a key it has no use for: the game's short "nothing to
 // do" sound, as in the main window, so that no key goes unanswered. Shift, Ctrl, Alt and the
 // other modifiers alone only modify the next key and stay silent.

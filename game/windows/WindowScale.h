@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Secondary windows at the game's size: in full screen the main window scales every control
 // and font by one factor (Form1::Scale); a window shown over it grows by the same factor, so
 // that its text is as large as the game's letters, but never beyond 95 % of the main window.

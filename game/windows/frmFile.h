@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frmFile: the word-list chooser. It lists the word lists of the game's folder and then of
 // the user's own folder by name, lower-cased and without ".txt", speaks the entry under the
 // selection, and on confirmation leaves the full path of the chosen file in wordListPath

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frmHelp: the game's short help in one large text box, read to the pupil line by line:
 // each time the caret moves up or down, the line it moved to is spoken. Escape closes it.
 // Shown without being modal; made afresh each time it is opened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frmMessage: a message of the game (what is wrong with a word list) in the game's own look:
 // large light-yellow letters on black, wrapped, over an OK button. It speaks its text as it
 // opens and closes with Enter, Escape, Space or the button. Shown modally.

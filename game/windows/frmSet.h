@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frmSet: the game time in minutes and seconds, set with the arrow keys and by ear. Left and
 // Right choose the field, Up and Down change it by one within 00-59 (no wrap-around), Enter
 // writes "00:MM:SS" into gameTimeSetting, Escape leaves it as it was. Keys act on release.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading word lists: the decoding of a file, the grammar of its lines, and the game's list
 // made from them.
 #include "game/wordlist/WordList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word lists: the plain text files a teacher writes, one "otázka;slovo" entry a line, with
 // option lines that begin with "*" ("*mix", "*t:MM:SS", "*english", "*rady") anywhere among
 // them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output module: the server's commands in, replies and events out. The reader side runs
 // on the calling thread; speech runs on the Speaker's thread.
 #pragma once

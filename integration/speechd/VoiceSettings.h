@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech settings the server sends with SET before each message, and what they become in
 // the engine. The server's rate, pitch and volume run from -100 to 100 with 0 as the default.
 #pragma once

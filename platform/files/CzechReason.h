@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a file operation failed, in Czech, from its errno: the game's and the teacher's tools'
 // messages are wholly Czech, and the system's own texts are English here (Debian installs no
 // Czech translation of them by default).

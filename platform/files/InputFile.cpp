@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/InputFile.h"
 
 #include "platform/files/CzechReason.h"

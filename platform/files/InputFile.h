@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input files read safely. Every reader of a file a user or an administrator names (word
 // lists, results logs, dictionaries, voices, settings) goes through here, so that no path can
 // hang or exhaust the process:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files written safely. Every writer of a file a user names (WAV files, voices) goes
 // through here, so that a path is treated the same way everywhere:
 //  - absent or a regular file: the bytes go to a temporary file beside it, which is renamed over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture device: every byte played goes to a WAV file, in play order. The first open of a
 // path in a process starts the file afresh; later opens of the same path (the next stream of
 // the same client) append to it, so one file holds everything a session said. A buffer is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Internal: the device object behind a wave-out handle. The base class keeps the queue of
 // written headers and the notices; each back end supplies the writer thread's loop.
 #pragma once

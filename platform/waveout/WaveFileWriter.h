@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A WAV file written as one whole: the samples go in large blocks to a temporary file beside
 // the path (files::OutputFile), and only finish() renames it over the path, once every byte
 // and the final header are written and synced. Until then the old file at the path is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave-out operations over the handle table, and the part of every device that does not
 // depend on its back end: the queue of written headers, reset and the notices.
 #include "platform/waveout/WaveOut.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wave-out audio: the device operations a streaming client uses (open with a notice target,
 // prepare, write, unprepare, reset, close, error text) and the in-queue flag of each buffer
 // header, over three devices chosen by name:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of `mluvix say -f FILE` or `--stdin`, read in pieces as the engine's queue takes
 // them, so the process stays flat whatever the length of the input: at most one read block
 // and one piece are held beyond what the engine has not cut yet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix call METHOD [ARG...] [-- METHOD [ARG...]]...: calls methods of one "ozvik.app" object
 // by name, in order, and prints each result:
 //   GetTempo() = 10

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix render [--voice PATH/NAME] [--pitch P] [--tempo T] [--volume V] (-w FILE.wav |
 // --samples) UNITSTRING...: renders each unit string as one word, in order, through the
 // engine's renderer (the synthesis marks of one word carry over to the next, as in speech).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] [--flow 1|0]
 //            (TEXT | -f FILE | --stdin) [-w FILE.wav]
 // Speaks the text through the configured sound device and returns when speech has ended, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The verbs of the mluvix tool. Each takes the arguments after the verb and returns the
 // process exit code; errors go to standard error. Text arguments and output are UTF-8.
 #pragma once

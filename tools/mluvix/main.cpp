@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix: the engine's command-line tool. See README.md for the verbs.
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mluvix/Version.h"
 #include "tools/mluvix/Verbs.h"
 
 namespace {
@@ -31,7 +33,7 @@ constexpr Verb kVerbs[] = {
 };
 
 void printUsage(std::FILE* out) {
-  std::fputs("usage: mluvix VERB [ARGS...]\n", out);
+  std::fputs("usage: mluvix VERB [ARGS...] | --help | --version\n", out);
   for (const Verb& v : kVerbs)
     std::fprintf(out, "  mluvix %.*s\n", int(v.usage.size()), v.usage.data());
 }
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
   std::string_view verb = argv[1];
   if (verb == "--help" || verb == "-h" || verb == "help") {
     printUsage(stdout);
+    return 0;
+  }
+  if (verb == "--version") {
+    std::puts("mluvix " MLUVIX_VERSION);
     return 0;
   }
   // A chain of calls is read straight from the command line, one call at a time, so that its

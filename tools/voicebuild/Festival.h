@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings made with the Czech voices of Festival: every unit is synthesised from phones
 // with fixed lengths and a flat (or gliding) pitch, so that vowels come out long and steady.
 // Festival runs in batch mode, a batch of units per process, a few processes side by side.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix-voice: builds a voice (N.idx + N.vce) from a folder of recordings, lists a voice, and
 // makes recordings of every unit with an installed Czech voice of Festival.
 //
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "mluvix/Version.h"
 #include "platform/text/Text.h"
 #include "tools/voicebuild/Build.h"
 #include "tools/voicebuild/Festival.h"
@@ -35,7 +37,8 @@ int usage() {
                "[--quiet] [--strict]\n"
                "  mluvix-voice info N [--units]\n"
                "  mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--sonorant-lead S] "
-               "[--fricative-trim S] [--jobs N] [--batch N] [--tries N] [--only U,U,...] DIR\n";
+               "[--fricative-trim S] [--jobs N] [--batch N] [--tries N] [--only U,U,...] DIR\n"
+               "  mluvix-voice --version\n";
   return 2;
 }
 
@@ -168,6 +171,10 @@ int recordFestival(const Args& a) {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string verb = argv[1];
+  if (verb == "--version") {
+    std::cout << "mluvix-voice " MLUVIX_VERSION "\n";
+    return 0;
+  }
   const Args args(argv + 2, argv + argc);
   try {
     if (verb == "build") return build(args);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio output of a started engine speaking real words with the default voice (the build
 // makes it; the tests skip themselves without it): stops at random moments at real-time pace,
 // the first word's start whatever follows it, and long words rendered in pieces.

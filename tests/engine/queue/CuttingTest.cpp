@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two cutting routines on their own: what each cut leaves in QueueWord and PunctClass, and
 // where the text ends up.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice object on a started engine: Say, SayLater, Reset, the pipeline pass and the tick.
 #include <gtest/gtest.h>
 

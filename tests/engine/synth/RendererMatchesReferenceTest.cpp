@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer against the straightforward reference kept in ReferenceRenderer.cpp: the same
 // samples, synthesis marks and token changes for random voices (damaged ones included), random
 // unit strings and random voice settings, and exhaustively for the amplitude shaping of every

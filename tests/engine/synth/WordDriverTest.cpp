@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesis step: QueueWord becomes PendingSamples with the punctuation pause, and every
 // failure leaves the engine speaking on.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window against the recording engine: the exact texts handed to SayIt and the
 // sounds played, for the greeting, the status keys, the cursor keys and closing.
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game at 1920 × 1080: every secondary window as large as the game's own letters, all of
 // help's lines in view, a 26-letter word clear of the marker and the buttons. The pictures are
 // kept in the build folder (screenshots/fullscreen-*.png) for a person to look at.

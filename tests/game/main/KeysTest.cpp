@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every key of the main window answers, and none loses a word: the keys that used to lose a
 // word or points (Delete, a held letter, F8 during an untimed game) and the keys that used to
 // answer with silence, sent to the real window as a keyboard sends them; what is spoken (the

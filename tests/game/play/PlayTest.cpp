@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play against the recording engine and a clock that stands still until moved: the exact
 // texts handed to SayIt and the sounds played while words are shown, typed, hinted, read back,
 // timed and ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the game without a window: a round's reactions read as what is said, which
 // sounds play, and in which order the results log gets its records.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `hadanka --check` as a teacher runs it: the example lists clean (exit 0), the broken ones
 // named with their line (exit 1), and with --say -w one WAV file holding a spoken stretch for
 // each question and each word.

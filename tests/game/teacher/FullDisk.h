@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder whose disk is full, for the tests of what the results log and the report do then:
 // a small tmpfs mounted over it where this process may mount (root, as in CI), else a limit on
 // the size of the files this process writes (RLIMIT_FSIZE). Both undone when it goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results log opened by a real LibreOffice Calc in a Czech locale, as a teacher opens it:
 // the CSV is converted headless to a flat spreadsheet and its cells read back. Points and
 // seconds (decimal comma) must come back as numbers, a question with a comma as one text cell,

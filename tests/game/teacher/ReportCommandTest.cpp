@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `hadanka --report` as a teacher runs it: every log it cannot read and every page it cannot
 // write is refused at once with the reason in Czech and a non-zero exit (a missing log, a FIFO,
 // the zero device, a folder or a full disk in place of the page); a class's logs are found in

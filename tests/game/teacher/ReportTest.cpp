@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's report over a small log: the figures of its tables, the chart's points, and a
 // page that stays self-contained (nothing loaded, no script) whatever the log holds. Over a
 // class: a row per pupil, rows per week or month over a long time, the spelling rules per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results log: records survive the trip through CSV (commas, quotes, line breaks, text
 // that looks like a formula), a half-written record never spoils the next, a game played in
 // the window leaves one record per word as it went, and a game killed in the middle of a word

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word-list chooser: what it lists from which folders, what it speaks, and the path it
 // leaves for every way of closing it; and the chooser shown by the game window.
 #include <QApplication>

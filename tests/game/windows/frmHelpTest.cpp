@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window: its text, the line spoken after each Up and Down, the screen reader's
 // silence, Escape, and opening it again from the main window.
 #include <QPlainTextEdit>

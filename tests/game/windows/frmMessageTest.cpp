@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's message window: spoken when shown, every key answering, closed by Enter, space
 // or Escape.
 #include <QLabel>

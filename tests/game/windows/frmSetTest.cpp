@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time setting window: what it shows of gameTimeSetting, Up, Down, Left, Right, Enter and
 // Escape on release, the mouse on the numbers, what it speaks, the field selection kept from
 // one opening to the next, and the window shown by the game.

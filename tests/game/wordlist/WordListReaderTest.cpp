@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word-list reader as a table of small files: entry lines, the options, where reading
 // stops, line ends and the two encodings.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module as the server drives it, with the real engine and its default voices: commands in
 // through Module::feed, replies and events out through an event channel that keeps them. The
 // sound goes out at real-time pace, as it would to a server. The engine starts once in a

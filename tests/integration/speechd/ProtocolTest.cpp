@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module's pieces without the engine: the command reader, the audio event's escaping, the
 // SSML reader, the Czech names of characters and keys, and the settings.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """sd_mluvix under a real speech-dispatcher server (speechd_harness.Server), driven by the
 Python speechd client. The tests read what the server played from its file and what it
 received from the module from its log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input files: what each kind of path gives a reader, and that nothing blocks or grows
 // without bound.
 #include "platform/files/InputFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole WAV files: the old file stays until the new one is finished, and a file that would
 // pass the size a WAV header can count is refused, not cut (the limit lowered to a few bytes).
 #include "platform/waveout/WaveFileWriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix cut and mluvix say, run as separate processes against the engine and the default
 // voice the build made.
 #include <gtest/gtest.h>

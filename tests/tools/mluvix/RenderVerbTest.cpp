@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix render, run as a separate process against the built engine with a voice written by
 // the test: the samples of each word (spare included), the WAV file, and the argument errors.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voices as the build made them (share/mluvix/Male.*, Female.*, Child.*, Male2.*). A
 // voice whose Festival source is not installed is not built, and its tests are skipped.
 #include <gtest/gtest.h>
