@@ -10,8 +10,10 @@
 
 #include "engine/api/EngineTools.h"
 #include "game/main/Form1.h"
+#include "game/play/SpellingHintsData.h"
 #include "game/speech/Module1.h"
 #include "game/teacher/Console.h"
+#include "game/teacher/HintsCheck.h"
 #include "game/teacher/ListCheck.h"
 #include "platform/loop/Loop.h"
 #include "platform/waveout/WaveOut.h"
@@ -106,7 +108,8 @@ class WavRecorder {
 };
 
 int Usage() {
-  PrintLine(stderr, QStringLiteral("použití: hadanka --check [--say] [-w SOUBOR.wav] SEZNAM..."));
+  PrintLine(stderr,
+            QStringLiteral("použití: hadanka --check [--say] [--rady] [-w SOUBOR.wav] SEZNAM..."));
   return 2;
 }
 
@@ -118,12 +121,15 @@ QStringList SpokenTextsOfEntry(const QString& question, const QString& answer) {
 
 int RunCheckCommand(const QStringList& arguments) {
   bool say = false;
+  bool hints = false;
   QString wavPath;
   QStringList lists;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
     if (a == QLatin1String("--say")) {
       say = true;
+    } else if (a == QLatin1String("--rady")) {
+      hints = true;
     } else if (a == QLatin1String("-w")) {
       if (++i == arguments.size()) return Usage();
       wavPath = arguments[i];
@@ -134,6 +140,14 @@ int RunCheckCommand(const QStringList& arguments) {
     }
   }
   if (lists.isEmpty()) return Usage();
+  std::shared_ptr<const spelling::SpellingData> hintData;
+  if (hints) {
+    QString error;
+    if (!(hintData = ShippedSpellingData(&error))) {
+      PrintLine(stderr, QStringLiteral("hadanka --check: rady nelze načíst: ") + error);
+      return 2;
+    }
+  }
 
   std::unique_ptr<WavRecorder> recorder;
   if (say) {
@@ -166,6 +180,8 @@ int RunCheckCommand(const QStringList& arguments) {
     const ListCheckReport report = CheckWordList(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), Form1::kCells);
     for (const QString& line : DescribeCheck(path, report)) PrintLine(stdout, line);
+    if (hintData)
+      for (const QString& line : DescribeHints(path, report, *hintData)) PrintLine(stdout, line);
     std::fflush(stdout);
     if (!report.clean()) status = 1;
     if (!say) continue;
