@@ -40,7 +40,6 @@ constexpr double kSmallestQuestionPoints = 14;
 
 constexpr const char* kTwipsProperty = "hadankaTwips";
 constexpr const char* kPointsProperty = "hadankaPoints";
-constexpr const char* kRevealedProperty = "hadankaRevealed";
 
 // The game's own settings: $XDG_CONFIG_HOME/hadanka/hadanka.ini, section [Okno], key
 // CelaObrazovka (1 = start full screen).
@@ -59,12 +58,6 @@ void SaveFullScreenSetting(bool on) {
   const QString file = SettingsFile();
   QDir().mkpath(QFileInfo(file).path());
   platform::profile::writeString(file.toStdString(), u"Okno", u"CelaObrazovka", on ? u"1" : u"0");
-}
-
-void SetTextColour(QLabel* label, const QColor& colour) {
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, colour);
-  label->setPalette(pal);
 }
 
 QLabel* MakeLabel(QWidget* parent, double points, Qt::Alignment align) {
@@ -130,11 +123,6 @@ int VirtualKeyCode(int qtKey) {
     default:
       return 0;
   }
-}
-
-QString SpokenCellName(const QString& shown) {
-  if (!shown.isEmpty() && TrimSpaces(shown).isEmpty()) return QStringLiteral("mezera");
-  return CharName(TrimSpaces(shown));
 }
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
@@ -371,6 +359,7 @@ void Form1::Form_Load() {
   lbPos->setText(QStringLiteral("Pozice"));
   lbScore->setText(QStringLiteral("Body"));
   lbTime->setText(QStringLiteral("Čas"));
+  round.questionShown = shownQuestion_ = kGreeting;
   ShowQuestion(kGreeting);
   FocusForReader(lbQuestion);  // a screen reader reads the greeting there
   for (int i = 0; i < kCells; ++i) {
@@ -423,10 +412,12 @@ bool Form1::event(QEvent* e) {
         // Typed characters arrive in their single-byte code; one the code page cannot hold
         // cannot be a letter of a word list either: it has no place, like a key on a filled
         // cell.
-        if (const auto c = platform::text::cp1250Code(typed.at(0).unicode()))
+        if (const auto c = platform::text::cp1250Code(typed.at(0).unicode())) {
           Form_KeyPress(*c);
-        else
-          PlaySound(QStringLiteral("startttxt"), true);
+        } else {
+          TakeOptions();
+          Perform(round.Type(typed.at(0)));
+        }
       }
       return true;
     }
@@ -445,50 +436,28 @@ void Form1::NothingToDo() {
 }
 
 void Form1::Form_KeyDown(int keyCode, int shift) {
+  TakeOptions();
   switch (keyCode) {
     case vk::Left:
-      if (cursorPos > 0) {
-        --cursorPos;
-        ReadLetterAtCursor();
-      } else if (cursorPos == 0) {
-        cursorPos = -1;
-        MoveCursor(-1);
-        PlaySound(QStringLiteral("starttxt"), false);
-      } else {
-        PlaySound(QStringLiteral("starttxt"), false);
-      }
+      Perform(round.Left());
       break;
     case vk::Right:
-      if (cursorPos < wordLength - 1) {
-        ++cursorPos;
-        ReadLetterAtCursor();
-      } else if (cursorPos == wordLength - 1) {
-        cursorPos = static_cast<qint16>(wordLength);
-        MoveCursor(cursorPos);
-        PlaySound(QStringLiteral("starttxt"), false);
-      } else {
-        PlaySound(QStringLiteral("starttxt"), false);
-      }
+      Perform(round.Right());
       break;
     case vk::Home:
-      cursorPos = 0;
-      ReadLetterAtCursor();
+      Perform(round.Home());
       break;
     case vk::End:
-      cursorPos = static_cast<qint16>(wordLength - 1);
-      ReadLetterAtCursor();
+      Perform(round.End());
       break;
     case vk::Insert:
       pictNextLetter_Click();
       break;
     case vk::Return:
-      if (!wordListPath.isEmpty())
-        pictNextWord_Click();
-      else
-        pictOpen_Click();
+      Perform(round.Enter(!wordListPath.isEmpty()));
       break;
     case vk::Up:
-      SpeakText(currentQuestion + QStringLiteral(", ") + SpacedNumber(wordLength));
+      Perform(round.ReadQuestion());
       break;
     case vk::Down:
       ReadWord();
@@ -503,14 +472,13 @@ void Form1::Form_KeyDown(int keyCode, int shift) {
         NothingToDo();
       break;
     case vk::F5:
-      SpeakText(QStringLiteral("Slovo ") + PlainNumber(wordNumber) + QStringLiteral(" celkem ") +
-                PlainNumber(wordCount));
+      Perform(round.ReadPosition());
       break;
     case vk::F6:
-      SpeakText(QStringLiteral("Počet bodů ") + SpacedNumber(score));
+      Perform(round.ReadScore());
       break;
     case vk::F7:
-      SpeakText(QStringLiteral("čas ") + timeText);
+      Perform(round.ReadTime());
       break;
     case vk::F8:
       lbTime_Click();
@@ -561,48 +529,12 @@ void Form1::MoveCursor(qint16 index) {
 }
 
 void Form1::ReadLetterAtCursor() {
-  if (!CellVisible(cursorPos)) return;
-  MoveCursor(cursorPos);
-  const QString shown = CellText(cursorPos);
-  if (!shown.isEmpty()) {
-    SpeakText(SpokenCellName(shown));
-  } else {
-    PlaySound(QStringLiteral("empty"), false);
-  }
-}
-
-void Form1::ShowWordCells(const QString& question, const QString& word) {
-  currentQuestion = question;
-  currentWord = word;
-  wordLength = static_cast<int>(word.size());
-  for (int i = 0; i < kCells; ++i) {
-    strCell[i]->clear();
-    strCell[i]->setProperty(kRevealedProperty, false);
-    SetTextColour(strCell[i], kLetterColour);
-    picCell[i]->hide();
-    strCell[i]->hide();
-    if (i < wordLength) {
-      cellLetters[i] = word.at(i);
-      picCell[i]->show();
-      strCell[i]->show();
-    }
-  }
-}
-
-void Form1::ShowCellLetter(int index, bool revealed) {
-  if (index < 0 || index >= kCells) return;
-  strCell[index]->setProperty(kRevealedProperty, revealed);
-  SetTextColour(strCell[index], revealed ? kRevealedColour : kLetterColour);
-  strCell[index]->setText(cellLetters[index]);
-}
-
-bool Form1::CellRevealed(int index) const {
-  return index >= 0 && index < kCells && strCell[index]->property(kRevealedProperty).toBool();
+  TakeOptions();
+  Perform(round.ReadLetterAtCursor());
 }
 
 void Form1::picCell_Click(int index) {
-  cursorPos = static_cast<qint16>(index);
-  MoveCursor(cursorPos);
+  Perform(round.MoveTo(index));
 }
 
 void Form1::pictHelp_Click() {

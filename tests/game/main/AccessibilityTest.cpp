@@ -68,6 +68,7 @@ struct Game {
     }
     form.wordCount = 2;
     hadanka::wordListPath = QStringLiteral("/lists/zvirata.txt");
+    form.round.markerVisible = true;
     form.Picture1->show();
     form.pictNextWord_Click();
     QApplication::processEvents();

@@ -47,6 +47,7 @@ struct Game {
       form->answerList[1] = QStringLiteral("KRÁVA");
       form->wordCount = 2;
       hadanka::wordListPath = QStringLiteral("/lists/zvirata.txt");
+      form->round.markerVisible = true;
       form->Picture1->show();
       form->pictNextWord_Click();
       form->StartGameTime();
@@ -237,7 +238,7 @@ class KeysTest : public QObject {
   void spaceCellIsNamed() {
     Game g;
     g.form->ShowWordCells(QStringLiteral("Dvě slova"), QStringLiteral("A B"));
-    g.form->strCell[1]->setText(QStringLiteral(" "));
+    g.form->FillCell(1);
     g.form->MoveCursor(0);
     g.Press(Qt::Key_Right);
     QCOMPARE(g.h.said(), QStringList{"mezera"});
@@ -253,7 +254,7 @@ class KeysTest : public QObject {
     const QString word = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     QCOMPARE(word.size(), Form1::kCells);
     g.form->ShowWordCells(QStringLiteral("Abeceda"), word);
-    for (int i = 0; i < word.size(); ++i) g.form->strCell[i]->setText(word.mid(i, 1));
+    for (int i = 0; i < word.size(); ++i) g.form->FillCell(i);
     g.form->MoveCursor(0);
     g.Press(Qt::Key_End);
     QCOMPARE(g.h.said(), QStringList{"zed "});

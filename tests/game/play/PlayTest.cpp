@@ -73,6 +73,7 @@ struct Game {
     f.score = 0;
     f.wordCount = static_cast<int>(entries.size());
     f.cursorPos = 0;
+    f.round.markerVisible = true;
     f.Picture1->show();
     f.MoveCursor(0);
     f.pictNextWord_Click();
@@ -91,7 +92,7 @@ struct Game {
   void Key(int code) { form->Form_KeyDown(code, 0); }
   // The cells of the word as they show: a letter, or "_" for an empty cell.
   QString Cells() const { return hadanka::testing::CellsShown(*form); }
-  void Fill(int cell) { form->strCell[cell]->setText(form->cellLetters[cell]); }
+  void Fill(int cell) { form->FillCell(cell); }
   void Tick(qint64 atMs) {
     clock->Set(kOpened.addMSecs(atMs));
     form->Timer1_Timer();
@@ -255,14 +256,22 @@ class PlayTest : public QObject {
     QCOMPARE(g.form->cursorPos, qint16(4));
   }
 
+  // A key that has no place still plays "startttxt", and then the child hears why and where
+  // the next empty cell is.
   void keysThatCannotBePlaced_data() {
     QTest::addColumn<int>("cursor");
     QTest::addColumn<QString>("word");
     QTest::addColumn<int>("filledCell");
-    QTest::newRow("on a filled cell") << 1 << "PES" << 1;
-    QTest::newRow("before the word") << -1 << "PES" << -1;
-    QTest::newRow("after the word") << 3 << "PES" << -1;
-    QTest::newRow("empty word") << 0 << "" << -1;
+    QTest::addColumn<QString>("why");
+    QTest::newRow("on a filled cell")
+        << 1 << "PES" << 1 << "Tady už písmeno je, prázdné je políčko 3";
+    QTest::newRow("on the first, filled")
+        << 0 << "PES" << 0 << "Tady už písmeno je, prázdné je políčko 2";
+    QTest::newRow("before the word")
+        << -1 << "PES" << -1 << "Kurzor je mimo slovo, prázdné je políčko 1";
+    QTest::newRow("after the word")
+        << 3 << "PES" << -1 << "Kurzor je mimo slovo, prázdné je políčko 1";
+    QTest::newRow("empty word") << 0 << "" << -1 << "Slovo je prázdné, další slovo je Enter";
   }
   void keysThatCannotBePlaced() {
     QFETCH(int, cursor);
@@ -275,9 +284,34 @@ class PlayTest : public QObject {
     g.form->MoveCursor(static_cast<qint16>(cursor));
     g.Type("e");
     QCOMPARE(g.h.sounds.played(), (std::vector<PlayedSound>{Waited("startttxt")}));
-    QVERIFY(g.h.said().isEmpty());
+    QTEST(g.h.said().join(u'|'), "why");
     QCOMPARE(g.Cells(), before);
     QVERIFY(g.form->letterTyped);  // a hint is no longer possible
+  }
+
+  // A space or a punctuation mark where the word has a letter: the child hears that the word
+  // has none there, nothing is revealed, the word goes on and hints stay possible.
+  void spaceWhereTheWordHasNone() {
+    Game g;
+    g.Open({{"Otázka", "PES"}});
+    g.Type(" ");
+    QCOMPARE(g.h.said(), QStringList{"Tady není mezera"});
+    QCOMPARE(g.Cells(), QStringLiteral("___"));
+    QVERIFY(!g.form->wordDone && !g.form->letterTyped);
+    g.h.clearSaid();
+    g.Type("pes");
+    QCOMPARE(g.form->score, 3);
+  }
+
+  // On the start screen Insert has no word to help with: Down then reads nothing (it used to
+  // speak an empty text, the word of no list).
+  void downAfterInsertOnTheStartScreen() {
+    Game g;
+    g.h.clearSaid();
+    g.Key(vk::Insert);
+    g.Key(vk::Down);
+    QVERIFY(g.h.said().isEmpty());
+    QCOMPARE(g.h.sounds.names(), (QStringList{"nothing", "nothing"}));
   }
 
   void controlCharactersAreIgnored() {
@@ -513,9 +547,9 @@ class PlayTest : public QObject {
     QVERIFY(!g.form->waitingForSpeech);
   }
 
-  // A second Down while a letter is awaited starts a second read-out inside the first; when
-  // it is over the first goes on and its waits still end when the engine falls silent.
-  void secondDownNestsAReadOut() {
+  // A second Down while the word is being read does not read it again over the first: the
+  // word is heard once, and the read-out's waits still end when the engine falls silent.
+  void secondDownReadsTheWordOnce() {
     Game g;
     g.Open({{"Oko", "OKO"}});
     g.Fill(0);
@@ -526,8 +560,8 @@ class PlayTest : public QObject {
     log.speakingPerSay = 2;
     QTimer::singleShot(0, g.form.get(), [&g] { g.Key(vk::Down); });
     g.Key(vk::Down);
-    QCOMPARE(g.h.said(), (QStringList{Name("O"), Name("O"), Name("O"), Name("O")}));
-    QCOMPARE(g.h.sounds.names(), (QStringList{"empty", "empty"}));
+    QCOMPARE(g.h.said(), (QStringList{Name("O"), Name("O")}));
+    QCOMPARE(g.h.sounds.names(), (QStringList{"empty"}));
     QCOMPARE(log.quietAnswers + log.speakingAnswers, 0);  // the outer's last letter was awaited
     QVERIFY(!g.form->letterReadout);
   }
