@@ -40,6 +40,10 @@ struct WordResult {
   double seconds = 0;
   QString result;             // one of outcome::
   bool endedByClock = false;  // the clock ran out during this word
+  // The spelling rule spoken after a wrong letter (its id in the hints data), empty when none.
+  QString rule;
+  // Whether the letter tried again after that rule was right; empty when there was no try.
+  std::optional<bool> secondTryRight;
 };
 
 // The log's columns, in order, as the header row names them.
@@ -79,6 +83,14 @@ class WordTracker {
     if (open_) ++current_.hints;
   }
   int HintsSoFar() const { return open_ ? current_.hints : 0; }
+  // The spelling rule the game just spoke for the open word (its id), and how the one more
+  // try that follows it went.
+  void RuleGiven(const QString& ruleId) {
+    if (open_) current_.rule = ruleId;
+  }
+  void SecondTry(bool right) {
+    if (open_) current_.secondTryRight = right;
+  }
   // Ends the open word (nothing when none is open) and writes its record.
   void FinishWord(const QString& result, int points, bool endedByClock = false);
 
