@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     std::puts(
         "hadanka                                          the spelling game\n"
         "hadanka --check [--say] [-w FILE.wav] LIST...    check word lists (and hear them)\n"
-        "hadanka --report [--since YYYY-MM-DD] [-o FILE.html] [--log FILE.csv]\n"
-        "                                                 the pupil's results as a web page");
+        "hadanka --report [--since YYYY-MM-DD] [-o FILE.html] [--log [NAME=]FILE.csv|FOLDER]...\n"
+        "                                                 the pupils' results as a web page");
     return 0;
   }
   QApplication app(argc, argv);

@@ -26,6 +26,7 @@ InputFile refused(InputProblem problem, int err = 0) {
   InputFile f;
   f.problem = problem;
   if (err != 0) f.errnoText = std::strerror(err);
+  f.errorNumber = err;
   return f;
 }
 

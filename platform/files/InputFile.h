@@ -25,6 +25,7 @@ struct InputFile {
   std::string bytes;  // the whole file when problem is None
   InputProblem problem = InputProblem::None;
   std::string errnoText;  // the system's own reason for Unreadable (strerror)
+  int errorNumber = 0;    // its errno, for a caller that words it in its own language
   bool ok() const { return problem == InputProblem::None; }
 };
 
