@@ -94,9 +94,9 @@ TEST(SpellingHintsRound, ASecondWrongLetterEndsTheWordAsDescribed) {
 TEST(SpellingHintsRound, OneRuleAWordThenTheDescribedWay) {
   Round round = Opened("*rady\nStrom;dub\nStrom;dub\n");
   TypeAll(round, QStringLiteral("du"));
-  EXPECT_EQ(round.Type(u'p').Said(),
-            QStringList{QStringLiteral(
-                "Na konci zní p, ale píše se b: zkus slovo prodloužit, duby")});
+  EXPECT_EQ(
+      round.Type(u'p').Said(),
+      QStringList{QStringLiteral("Na konci zní p, ale píše se b: zkus slovo prodloužit, duby")});
   // Another wrong letter at another cell after the rule: the described way.
   round.cursorPos = 0;
   round.cellShown[0].clear();
@@ -113,9 +113,9 @@ TEST(SpellingHintsRound, NoRuleNoSecondTry) {
     const char* list;
     const char* typed;
   };
-  for (const Case& c : {Case{"*rady\nČím píšeme;sešit\n", "sešx"},
-                        Case{"*rady\n*english\nPes anglicky;dog\n", "dok"},
-                        Case{"Čím píšeme;sešit\n", "sešy"}}) {
+  for (const Case& c :
+       {Case{"*rady\nČím píšeme;sešit\n", "sešx"},
+        Case{"*rady\n*english\nPes anglicky;dog\n", "dok"}, Case{"Čím píšeme;sešit\n", "sešy"}}) {
     Round round = Opened(c.list);
     const Reaction r = TypeAll(round, QString::fromUtf8(c.typed));
     EXPECT_EQ(r.Sounds(), std::vector<Sound>{Sound::Fail}) << c.list;

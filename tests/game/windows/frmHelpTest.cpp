@@ -32,6 +32,7 @@ const QStringList kLines{
     "V hlavičce mohou být tyto parametry:",
     "*mix : slova budou vybírána náhodně.",
     "*t:00:00 : zadání času pro hru.",
+    "*rady : rada k pravopisu a druhý pokus.",
     "F2 při výběru souboru: kontrola seznamu.",
     "Přeji hodně zábavy, Ota Kremen.",
 };
