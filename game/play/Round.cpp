@@ -340,7 +340,7 @@ bool Round::SpeakSpellingRule(int pos, QChar typed, Reaction& r) {
   r.Play(Sound::Shake, true);  // the game's hint sound: not the end of the word yet
   r.Log(Event(LogEvent::Kind::LetterWrong, QString(typed).toUpper(), QString(cellLetters[pos])));
   r.Log(Event(LogEvent::Kind::RuleGiven, QString::fromLatin1(spelling::RuleId(hint->rule))));
-  QString sentence = ToQString(hint->sentence);
+  QString sentence = ToQString(hint->spoken);
   if (!sentence.isEmpty()) sentence[0] = sentence[0].toUpper();
   r.Say(sentence);
   r.At(Cue::Kind::Cursor, pos);

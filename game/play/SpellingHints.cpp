@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/text/LetterNames.h"
 #include "platform/text/Text.h"
 
 namespace hadanka::spelling {
@@ -119,9 +120,50 @@ std::optional<std::u16string> prefixEndingAt(const SpellingData& data, std::u16s
   return std::nullopt;
 }
 
+// A letter of a sentence, marked so that the spoken sentence says its name ("zní pé, ale
+// píše se bé") where the shown one has the letter ("zní p, ale píše se b").
+constexpr char16_t kLetterStart = u'\uE000';
+constexpr char16_t kLetterEnd = u'\uE001';
+std::u16string mark(std::u16string_view letter) {
+  return kLetterStart + std::u16string(letter) + kLetterEnd;
+}
+std::u16string mark(char16_t letter) {
+  return mark(std::u16string_view(&letter, 1));
+}
+
+// The game's name of a letter (CharName's table), "chá" for ch.
+std::u16string nameOf(std::u16string_view letter) {
+  if (letter == u"ch") return u"chá";
+  const auto code = letter.size() == 1 ? platform::text::cp1250Code(letter[0]) : std::nullopt;
+  if (!code) return std::u16string(letter);
+  std::u16string_view name = platform::text::letterName(*code);
+  while (name.ends_with(u' ')) name.remove_suffix(1);
+  return std::u16string(name);
+}
+
+// The hint with its marked letters as letters (shown) and as names (spoken).
+Hint finished(Hint hint) {
+  std::u16string shown, spoken;
+  for (std::size_t i = 0; i < hint.sentence.size(); ++i) {
+    if (hint.sentence[i] != kLetterStart) {
+      shown += hint.sentence[i];
+      spoken += hint.sentence[i];
+      continue;
+    }
+    const std::size_t end = hint.sentence.find(kLetterEnd, i);
+    const std::u16string_view letter =
+        std::u16string_view(hint.sentence).substr(i + 1, end - i - 1);
+    shown += letter;
+    spoken += nameOf(letter);
+    i = end;
+  }
+  hint.sentence = std::move(shown);
+  hint.spoken = std::move(spoken);
+  return hint;
+}
+
 Hint exceptionHint(char16_t letter) {
-  return {Rule::Exception,
-          u"toto slovo se píše s " + std::u16string(1, letter) + u", je to výjimka"};
+  return {Rule::Exception, u"toto slovo se píše s " + mark(letter) + u", je to výjimka"};
 }
 
 std::optional<Hint> iOrYHint(const SpellingData& data, std::u16string_view w, std::size_t p,
@@ -139,15 +181,18 @@ std::optional<Hint> iOrYHint(const SpellingData& data, std::u16string_view w, st
     if (isY(c) != hard) return exceptionHint(isY(c) ? u'y' : u'i');
     if (hard)
       return Hint{Rule::HardConsonant,
-                  u"po tvrdé souhlásce " + before + u" se píše tvrdé " + letter};
-    return Hint{Rule::SoftConsonant, u"po měkké souhlásce " + before + u" se píše měkké " + letter};
+                  u"po tvrdé souhlásce " + mark(before) + u" se píše tvrdé " + mark(letter)};
+    return Hint{Rule::SoftConsonant,
+                u"po měkké souhlásce " + mark(before) + u" se píše měkké " + mark(letter)};
   }
   if (isIn(kSoundDecides, b)) {
     // Native di, ti, ni sound soft (ďi); in loan words they sound hard and are exceptions.
     if (isY(c))
-      return Hint{Rule::SoundOfDTN, before + u" tu zní tvrdě, proto se píše tvrdé " + letter};
+      return Hint{Rule::SoundOfDTN,
+                  mark(before) + u" tu zní tvrdě, proto se píše tvrdé " + mark(letter)};
     if (exception) return exceptionHint(u'i');
-    return Hint{Rule::SoundOfDTN, before + u" tu zní měkce, proto se píše měkké " + letter};
+    return Hint{Rule::SoundOfDTN,
+                mark(before) + u" tu zní měkce, proto se píše měkké " + mark(letter)};
   }
   if (!isIn(kBothWays, b)) return std::nullopt;
   if (isY(c)) {
@@ -156,16 +201,16 @@ std::optional<Hint> iOrYHint(const SpellingData& data, std::u16string_view w, st
     if (!member) return std::nullopt;
     if (member->family.starts_with(u'-'))  // the prefix vy-, vý- (vyletět, výlet)
       return Hint{Rule::ListedWord,
-                  u"předpona " + member->family.substr(1) + u" se píše s tvrdým " + letter};
+                  u"předpona " + member->family.substr(1) + u" se píše s tvrdým " + mark(letter)};
     if (member->family == w)
-      return Hint{Rule::ListedWord,
-                  u"je to vyjmenované slovo " + member->family + u", píše se tvrdé " + letter};
+      return Hint{Rule::ListedWord, u"je to vyjmenované slovo " + member->family +
+                                        u", píše se tvrdé " + mark(letter)};
     // "ke" before k and g, before s, z, š, ž with a consonant after them (ke zvykat), before mn.
     const std::u16string& f = member->family;
     const bool ke = isIn(u"kg", f[0]) || f.starts_with(u"mn") ||
                     (f.size() > 1 && isIn(u"szšž", f[0]) && !isVowel(f[1]));
     return Hint{Rule::ListedWord, (ke ? u"je to příbuzné slovo ke " : u"je to příbuzné slovo k ") +
-                                      member->family + u", píše se tvrdé " + letter};
+                                      member->family + u", píše se tvrdé " + mark(letter)};
   }
   const std::u16string_view rest = w.substr(p + 1);
   if (std::find(kGrammarEndings.begin(), kGrammarEndings.end(), rest) != kGrammarEndings.end())
@@ -180,21 +225,22 @@ std::optional<Hint> iOrYHint(const SpellingData& data, std::u16string_view w, st
   // wrong, and the rule of the suffix is not ours to give.
   for (std::size_t q = 0; q < w.size(); ++q)
     if (memberCovering(data.families, w, q)) return std::nullopt;
-  return Hint{Rule::NotListedWord,
-              std::u16string(w) + u" není vyjmenované ani příbuzné slovo, píše se měkké " + letter};
+  return Hint{
+      Rule::NotListedWord,
+      std::u16string(w) + u" není vyjmenované ani příbuzné slovo, píše se měkké " + mark(letter)};
 }
 
 std::optional<Hint> uHint(const SpellingData& data, std::u16string_view w, std::size_t p,
                           char16_t typed) {
   const char16_t c = w[p];
   if (c == u'ů' && (typed == u'ú' || typed == u'u') && p > 0)
-    return Hint{Rule::RingU, u"uvnitř a na konci slova se píše ů"};
+    return Hint{Rule::RingU, u"uvnitř a na konci slova se píše " + mark(u'ů')};
   if (c != u'ú' || typed != u'ů') return std::nullopt;
-  if (p == 0) return Hint{Rule::LongUAtStart, u"na začátku slova se píše ú"};
+  if (p == 0) return Hint{Rule::LongUAtStart, u"na začátku slova se píše " + mark(u'ú')};
   if (exceptionAt(data, w, p)) return exceptionHint(u'ú');  // skútr, vúdú
   if (const auto prefix = prefixEndingAt(data, w, p))
     return Hint{Rule::LongUAtStart,
-                u"po předponě " + *prefix + u" se píše ú jako na začátku slova"};
+                u"po předponě " + *prefix + u" se píše " + mark(u'ú') + u" jako na začátku slova"};
   return std::nullopt;
 }
 
@@ -252,9 +298,9 @@ std::optional<Hint> voicingHint(const SpellingData& data, std::u16string_view w,
     const std::u16string_view decider = segmentAt(w, next);
     heard =
         isIn(kVoicedDeciders, decider[0]) && decider.size() == 1 ? pair->voiced : pair->voiceless;
-    sentence = u"před " + std::u16string(decider) + u" zní ";
+    sentence = u"před " + mark(decider) + u" zní ";
   }
-  sentence += heard + (heard == seg ? u" a píše se " : u", ale píše se ") + std::u16string(seg);
+  sentence += mark(heard) + (heard == seg ? u" a píše se " : u", ale píše se ") + mark(seg);
   if (next < w.size())
     if (const auto prefix = prefixEndingAt(data, w, next); prefix && prefix->size() >= 2)
       return Hint{Rule::Voicing, sentence + u": je to předpona " + *prefix};
@@ -271,7 +317,7 @@ std::optional<Hint> doubleHint(const SpellingData& data, std::u16string_view w, 
   const char16_t c = w[p];
   if (p == 0 || w[p - 1] != c || isVowel(c) || baseLetter(typed) == baseLetter(c))
     return std::nullopt;
-  const std::u16string two = u"píše se dvě " + std::u16string(1, c) + u": ";
+  const std::u16string two = u"píše se dvě " + mark(c) + u": ";
   if (const auto prefix = prefixEndingAt(data, w, p))
     return Hint{Rule::DoubleLetter,
                 two + u"předpona " + *prefix + u" a " + std::u16string(w.substr(p))};
@@ -459,7 +505,7 @@ std::optional<Hint> HintFor(const SpellingData& data, std::u16string_view word, 
   const char16_t t = toLower(typed);
   if (baseLetter(t) == baseLetter(w[p])) return std::nullopt;  // not a wrong letter
   for (auto rule : {iOrYHint, uHint, eHint, voicingHint, doubleHint})
-    if (auto hint = rule(data, w, p, t)) return hint;
+    if (auto hint = rule(data, w, p, t)) return finished(std::move(*hint));
   return std::nullopt;
 }
 

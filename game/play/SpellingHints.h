@@ -48,7 +48,8 @@ std::u16string_view RuleName(Rule rule);
 
 struct Hint {
   Rule rule{};
-  std::u16string sentence;  // lower case, without a full stop
+  std::u16string sentence;  // lower case, without a full stop: as a teacher reads it
+  std::u16string spoken;    // the same with the game's names of the letters it names ("pé")
 };
 
 // How a key of the data file matches a word (the keys of the pronunciation dictionary):

@@ -80,7 +80,7 @@ class SpellingHintsPlayTest : public QObject {
     g.Type(QStringLiteral("y"));
     QCOMPARE(g.h.sounds.names(), QStringList{QStringLiteral("shake")});
     QCOMPARE(g.h.said(), (QStringList{Name("S"), Name("E"), Name("Š"),
-                                      QStringLiteral("Po měkké souhlásce š se píše měkké i")}));
+                                      QStringLiteral("Po měkké souhlásce eš se píše měkké i")}));
     QCOMPARE(g.Cells(), QStringLiteral("SEŠ__"));  // nothing revealed, the word goes on
     QCOMPARE(int(g.form.cursorPos), 3);
     QVERIFY(!g.form.wordDone);

@@ -58,7 +58,7 @@ TEST(SpellingHintsRound, AWrongYGetsTheRuleAndOneMoreTry) {
   TypeAll(round, QStringLiteral("seš"));
   const Reaction wrong = round.Type(u'y');
   EXPECT_EQ(wrong.Sounds(), std::vector<Sound>{Sound::Shake});
-  EXPECT_EQ(wrong.Said(), QStringList{QStringLiteral("Po měkké souhlásce š se píše měkké i")});
+  EXPECT_EQ(wrong.Said(), QStringList{QStringLiteral("Po měkké souhlásce eš se píše měkké i")});
   EXPECT_EQ(Kinds(wrong), (std::vector<K>{K::LetterWrong, K::RuleGiven}));
   EXPECT_EQ(Logged(wrong)[1].first, QStringLiteral("mekka-souhlaska"));
   EXPECT_FALSE(round.wordDone);
@@ -96,7 +96,7 @@ TEST(SpellingHintsRound, OneRuleAWordThenTheDescribedWay) {
   TypeAll(round, QStringLiteral("du"));
   EXPECT_EQ(
       round.Type(u'p').Said(),
-      QStringList{QStringLiteral("Na konci zní p, ale píše se b: zkus slovo prodloužit, duby")});
+      QStringList{QStringLiteral("Na konci zní pé, ale píše se bé: zkus slovo prodloužit, duby")});
   // Another wrong letter at another cell after the rule: the described way.
   round.cursorPos = 0;
   round.cellShown[0].clear();

@@ -310,6 +310,23 @@ TEST(SpellingHints, CapitalsAndSeveralWordsAreTakenAsTheGameShowsThem) {
   EXPECT_EQ(sentence("dub", 7, "p"), "(none)");        // past the word
 }
 
+// The game says the letters a sentence names by their names, as it names letters elsewhere.
+TEST(SpellingHints, SpokenSentencesNameTheLetters) {
+  const auto spoken = [](const char* word, std::size_t cell, const char* typed) {
+    const auto h = hint(word, cell, typed);
+    return h ? toUtf8(h->spoken) : "(none)";
+  };
+  EXPECT_EQ(spoken("dub", 3, "p"), "na konci zní pé, ale píše se bé: zkus slovo prodloužit, duby");
+  EXPECT_EQ(spoken("sníh", 4, "c"),
+            "na konci zní chá, ale píše se há: zkus slovo prodloužit, sněhy");
+  EXPECT_EQ(spoken("sešit", 4, "y"), "po měkké souhlásce eš se píše měkké i");
+  EXPECT_EQ(spoken("být", 2, "í"), "je to vyjmenované slovo být, píše se tvrdé ypsilon s čárkou");
+  EXPECT_EQ(spoken("dům", 2, "u"), "uvnitř a na konci slova se píše ů s kroužkem");
+  EXPECT_EQ(spoken("úkol", 1, "ů"), "na začátku slova se píše ú s čárkou");
+  EXPECT_EQ(spoken("denní", 4, "í"), "píše se dvě en: den a přípona ní");
+  EXPECT_EQ(spoken("kino", 2, "y"), "toto slovo se píše s i, je to výjimka");
+}
+
 TEST(SpellingHints, RuleIdsRoundTrip) {
   for (int r = 0; r <= static_cast<int>(Rule::DoubleLetter); ++r) {
     const auto rule = static_cast<Rule>(r);
