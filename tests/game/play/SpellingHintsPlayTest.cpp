@@ -10,6 +10,7 @@
 #include "game/play/Clock.h"
 #include "game/speech/CharName.h"
 #include "game/speech/Module1.h"
+#include "game/teacher/ResultsLog.h"
 #include "platform/text/Text.h"
 #include "tests/game/support/GameTestSupport.h"
 
@@ -61,6 +62,14 @@ class HintsGame {
   hadanka::ListMessenger previousMessenger_;
 };
 
+// The records of the results log the window's games wrote (the test registry's data folder).
+std::vector<hadanka::WordResult> Records(Form1& form) {
+  form.results.Drain();
+  QFile f(hadanka::DefaultResultsLogPath());
+  return f.open(QIODevice::ReadOnly) ? hadanka::ReadResultsLog(f.readAll())
+                                     : std::vector<hadanka::WordResult>{};
+}
+
 QString Name(const char* letter) {
   return hadanka::CharName(QString::fromUtf8(letter));
 }
@@ -91,6 +100,13 @@ class SpellingHintsPlayTest : public QObject {
     QCOMPARE(g.h.said(), (QStringList{Name("I"), QStringLiteral("SEŠIT, zisk bodů  2")}));
     QCOMPARE(g.h.sounds.names(), QStringList{QStringLiteral("success")});
     QCOMPARE(g.form.score, 2);
+    // The word's record: the rule spoken, the second try right, not at the first try.
+    const auto records = Records(g.form);
+    QVERIFY(!records.empty());
+    QCOMPARE(records.back().answer, QStringLiteral("SEŠIT"));
+    QCOMPARE(records.back().rule, QStringLiteral("mekka-souhlaska"));
+    QCOMPARE(records.back().secondTryRight, std::optional<bool>(true));
+    QCOMPARE(records.back().result, hadanka::outcome::kWithHints);
   }
 
   void aSecondWrongLetterEndsTheWordAsDescribed() {
@@ -104,6 +120,11 @@ class SpellingHintsPlayTest : public QObject {
     QCOMPARE(g.Cells(), QStringLiteral("SEŠIT"));
     QVERIFY(g.form.wordDone);
     QCOMPARE(g.form.score, 0);
+    const auto records = Records(g.form);
+    QVERIFY(!records.empty());
+    QCOMPARE(records.back().rule, QStringLiteral("mekka-souhlaska"));
+    QCOMPARE(records.back().secondTryRight, std::optional<bool>(false));
+    QCOMPARE(records.back().result, hadanka::outcome::kWrong);
   }
 
   // The same keys on the same list without "*rady": what is said and played is what the game
@@ -115,6 +136,10 @@ class SpellingHintsPlayTest : public QObject {
     QCOMPARE(g.h.said(), (QStringList{Name("S"), Name("E"), Name("Š"), QStringLiteral("SEŠIT")}));
     QCOMPARE(g.Cells(), QStringLiteral("SEŠIT"));
     QVERIFY(g.form.wordDone);
+    const auto records = Records(g.form);
+    QVERIFY(!records.empty());
+    QVERIFY(records.back().rule.isEmpty());
+    QVERIFY(!records.back().secondTryRight);
   }
 };
 

@@ -49,9 +49,11 @@ std::optional<Hint> hint(std::string_view word, std::size_t cellFrom1, std::stri
   return HintFor(shipped(), fromUtf8(word), cellFrom1 - 1, fromUtf8(typed)[0]);
 }
 
-std::string sentence(std::string_view word, std::size_t cellFrom1, std::string_view typed) {
+// The sentence as shown (or, with spoken, as said), "(none)" for no hint.
+std::string sentence(std::string_view word, std::size_t cellFrom1, std::string_view typed,
+                     bool spoken = false) {
   const auto h = hint(word, cellFrom1, typed);
-  return h ? toUtf8(h->sentence) : "(none)";
+  return h ? toUtf8(spoken ? h->spoken : h->sentence) : "(none)";
 }
 
 // Every answer of the shipped Czech lists, with each pitfall and the rule it gets.
@@ -313,8 +315,7 @@ TEST(SpellingHints, CapitalsAndSeveralWordsAreTakenAsTheGameShowsThem) {
 // The game says the letters a sentence names by their names, as it names letters elsewhere.
 TEST(SpellingHints, SpokenSentencesNameTheLetters) {
   const auto spoken = [](const char* word, std::size_t cell, const char* typed) {
-    const auto h = hint(word, cell, typed);
-    return h ? toUtf8(h->spoken) : "(none)";
+    return sentence(word, cell, typed, true);
   };
   EXPECT_EQ(spoken("dub", 3, "p"), "na konci zní pé, ale píše se bé: zkus slovo prodloužit, duby");
   EXPECT_EQ(spoken("sníh", 4, "c"),
