@@ -18,6 +18,7 @@
 #include "game/play/SpellingHints.h"
 #include "platform/text/Text.h"
 #include "tools/dictgen/Affixes.h"
+#include "tools/dictgen/Loanwords.h"
 #include "tools/dictgen/LongerForms.h"
 #include "tools/dictgen/Sources.h"
 
@@ -58,6 +59,7 @@ int coverage(const std::string& rules, const std::string& forms, const std::stri
   for (const auto& e : errors) std::fprintf(stderr, "%s: %s\n", rules.c_str(), e.c_str());
   std::size_t words = 0, withPitfall = 0, explained = 0, silent = 0, cells = 0, cellsExplained = 0;
   std::map<std::string, std::size_t> byRule;
+  std::size_t softDtn = 0, softDtnLoan = 0;
   std::map<std::string, std::pair<std::size_t, std::size_t>> byKind;  // pitfalls, explained
   for (const auto& entry : ReadDictionaryEntries(hunspell)) {
     if (!IsCzechWord(entry.word)) continue;
@@ -71,6 +73,14 @@ int coverage(const std::string& rules, const std::string& forms, const std::stri
       ++byKind[kindOf(entry.word, p.cell)].first;
       if (!p.hint) continue;
       ++byKind[kindOf(entry.word, p.cell)].second;
+      // A soft di, ti, ni the engine's own loan parts read hard (diktát -> dyktát): a hint
+      // that may be wrong.
+      if (p.hint->rule == spelling::Rule::SoundOfDTN &&
+          (entry.word[p.cell] == u'i' || entry.word[p.cell] == u'í')) {
+        ++softDtn;
+        const std::u16string hard = HardenLoanWord(entry.word);
+        if (hard.size() == entry.word.size() && hard[p.cell] != entry.word[p.cell]) ++softDtnLoan;
+      }
       ++here;
       ++byRule[std::string(spelling::RuleId(p.hint->rule))];
     }
@@ -92,6 +102,8 @@ int coverage(const std::string& rules, const std::string& forms, const std::stri
   for (const auto& [kind, n] : byKind)
     std::printf("  %-20s %7zu %7zu (%.1f %%)\n", kind.c_str(), n.first, n.second,
                 percent(n.second, n.first));
+  std::printf("soft di, ti, ni explained: %zu, of them read hard by the engine's loan parts: %zu\n",
+              softDtn, softDtnLoan);
   std::printf("hints by rule:\n");
   for (const auto& [rule, n] : byRule) std::printf("  %-20s %7zu\n", rule.c_str(), n);
   return 0;
