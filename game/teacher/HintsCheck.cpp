@@ -13,6 +13,8 @@ QStringList DescribeHints(const QString& fileName, const ListCheckReport& report
     lines << QStringLiteral("  seznam je anglický (*english), rady se v něm nedávají");
     return lines;
   }
+  if (!report.spellingHints)  // the teacher may be deciding whether to add it
+    lines << QStringLiteral("  seznam nemá řádek *rady, hra tyto rady neřekne");
   for (const CheckedEntry& entry : report.entries) {
     const auto pitfalls = spelling::PitfallsOf(data, ToU16(entry.answer));
     QString head = QStringLiteral("ř. %1 %2").arg(entry.line).arg(entry.answer);

@@ -26,18 +26,29 @@ QStringList describe(const char* list) {
 }
 
 TEST(HintsCheck, EachWordWithItsPitfallsAndSentences) {
-  EXPECT_EQ(describe("Strom;dub\nKam chodíme;kino\nBarva;zelená\nCo je dole;údolí\n"),
+  EXPECT_EQ(describe("*rady\nStrom;dub\nKam chodíme;kino\nBarva;zelená\nCo je dole;údolí\n"),
             (QStringList{
                 QStringLiteral("Rady pro seznam „seznam.txt“:"),
+                QStringLiteral("ř. 2 DUB"),
+                QStringLiteral("  3. písmeno B (místo P): „na konci zní p, ale píše se b: zkus "
+                               "slovo prodloužit, duby“"),
+                QStringLiteral("ř. 3 KINO"),
+                QStringLiteral("  2. písmeno I (místo Y): „toto slovo se píše s i, je to výjimka“"),
+                QStringLiteral("ř. 4 ZELENÁ: bez pravopisných úskalí"),
+                QStringLiteral("ř. 5 ÚDOLÍ"),
+                QStringLiteral("  1. písmeno Ú (místo Ů): „na začátku slova se píše ú“"),
+                QStringLiteral("  5. písmeno Í (místo Ý): bez rady"),
+            }));
+}
+
+TEST(HintsCheck, AListWithoutTheOptionIsShownWithANote) {
+  EXPECT_EQ(describe("Strom;dub\n"),
+            (QStringList{
+                QStringLiteral("Rady pro seznam „seznam.txt“:"),
+                QStringLiteral("  seznam nemá řádek *rady, hra tyto rady neřekne"),
                 QStringLiteral("ř. 1 DUB"),
                 QStringLiteral("  3. písmeno B (místo P): „na konci zní p, ale píše se b: zkus "
                                "slovo prodloužit, duby“"),
-                QStringLiteral("ř. 2 KINO"),
-                QStringLiteral("  2. písmeno I (místo Y): „toto slovo se píše s i, je to výjimka“"),
-                QStringLiteral("ř. 3 ZELENÁ: bez pravopisných úskalí"),
-                QStringLiteral("ř. 4 ÚDOLÍ"),
-                QStringLiteral("  1. písmeno Ú (místo Ů): „na začátku slova se píše ú“"),
-                QStringLiteral("  5. písmeno Í (místo Ý): bez rady"),
             }));
 }
 
