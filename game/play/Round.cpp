@@ -127,11 +127,6 @@ Reaction Round::Open(const WordListContents& list, const QString& fileName,
   options.mix = list.mix;
   options.english = list.english;
   options.spellingHints = list.spellingHints;
-  if (options.spellingHints && !options.english && !spellingData) {
-    QString error;
-    spellingData = ShippedSpellingData(&error);
-    if (!spellingData) qWarning("hadanka: spelling hints off: %s", qUtf8Printable(error));
-  }
   listOpened = true;
 
   Reaction r;
@@ -332,7 +327,9 @@ void Round::AcceptLetter(int index, Reaction& r) {
 }
 
 bool Round::SpeakSpellingRule(int pos, QChar typed, Reaction& r) {
-  if (!options.spellingHints || options.english || !spellingData || ruleCell >= 0) return false;
+  if (!options.spellingHints || options.english || ruleCell >= 0) return false;
+  if (!spellingData) spellingData = ShippedSpellingData();  // the game's own, at the first need
+  if (!spellingData) return false;
   const auto hint = spelling::HintFor(*spellingData, ToU16(currentWord),
                                       static_cast<std::size_t>(pos), typed.unicode());
   if (!hint) return false;

@@ -145,9 +145,10 @@ class Round {
   QString runningTimeSetting = QStringLiteral("00:00:00");
   bool clockRunning = false;
   RoundOptions options;
-  // Spelling hints ("*rady"): the rules' data, read when such a list opens (null: none, the
-  // game plays as described); the cell of the current word whose rule has been spoken and
-  // which gets one more try (-1 none yet; one rule a word, as the log records one).
+  // Spelling hints ("*rady"): the rules' data, the game's own unless given, read at the first
+  // wrong letter that may need it (none to be had: the game plays as described); the cell of
+  // the current word whose rule has been spoken and which gets one more try (-1 none yet; one
+  // rule a word, as the log records one).
   std::shared_ptr<const spelling::SpellingData> spellingData;
   int ruleCell = -1;
 

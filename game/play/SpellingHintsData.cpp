@@ -52,13 +52,16 @@ std::shared_ptr<const spelling::SpellingData> LoadSpellingData(const QString& fo
 }
 
 std::shared_ptr<const spelling::SpellingData> ShippedSpellingData(QString* error) {
+  // Read once for each folder, a failure too: the game asks at every wrong letter.
   static QString folder;
   static std::shared_ptr<const spelling::SpellingData> data;
   static QString lastError;
   const QString wanted = GameFolder() + QStringLiteral("/rady");
-  if (!data || folder != wanted) {
+  if (folder != wanted) {
     folder = wanted;
+    lastError.clear();
     data = LoadSpellingData(folder, &lastError);
+    if (!data) qWarning("hadanka: spelling hints off: %s", qUtf8Printable(lastError));
   }
   if (error) *error = lastError;
   return data;

@@ -14,7 +14,8 @@ namespace hadanka {
 std::shared_ptr<const spelling::SpellingData> LoadSpellingData(const QString& folder,
                                                                QString* error = nullptr);
 
-// The data beside the game (GameFolder() + "/rady"), read once; null when it cannot be read.
+// The data beside the game (GameFolder() + "/rady"), read once for each folder; null when it
+// cannot be read (said once on standard error).
 std::shared_ptr<const spelling::SpellingData> ShippedSpellingData(QString* error = nullptr);
 
 QString ToQString(std::u16string_view text);
