@@ -74,7 +74,8 @@ soak: build
 bench: build
 	cmake --build $(BUILD) --target bench
 
-# Both default voices, into build/share/mluvix (also part of `build`).
+# The voices whose Festival source is installed (Male, Female, Child, Male2), into
+# build/share/mluvix (also part of `build`); the others are named and skipped at configure.
 voice: configure
 	cmake --build $(BUILD) -j $(JOBS) --target voices
 

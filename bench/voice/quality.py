@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """How the default voices sound, measured on real Czech sentences.
 
-The same quotations of fortunes-cs are spoken by Male and Female (through the engine, unit by
-unit, with the boundaries of every unit known), by the Festival voices they are recorded from
-(czech_machac, czech_dita, with Festival's own segment boundaries) and by espeak-ng's English
-voice, which the game speaks English with. Each figure is measured the same way on all of
-them; the last column is the goal for Male and Female.
+The same quotations of fortunes-cs are spoken by every voice the build made (Male, Female,
+Child, Male2: through the engine, unit by unit, with the boundaries of every unit known), by
+the Festival voices they are recorded from (czech_machac, czech_dita, czech_krb, czech_ph, with
+Festival's own segment boundaries) and by espeak-ng's English voice, which the game speaks
+English with. Each figure is measured the same way on all of them; the last column is the goal
+for every engine voice.
 
 Figures (levels are RMS in dB full scale; a frame is 1 ms unless said otherwise):
 - gaps/min: silent stretches (frames 40 dB below the active speech level) of 15 ms or more
@@ -24,6 +25,9 @@ Figures (levels are RMS in dB full scale; a frame is 1 ms unless said otherwise)
   20 ms of each; in the engine's output before a unit's last fifth, where the renderer may
   fade it) differ by more than 3 dB.
 - f, ch below vowels: median vowel level minus the level of f and of ch.
+- spectral step: at joins inside a word between two vowels or sonorants, how much more the
+  shape of the spectrum changes across the join than 15 ms apart on either side of it
+  (spectral_steps); the median, and the share of joins stepping over 3 dB.
 """
 
 import argparse
@@ -245,13 +249,63 @@ def count_clicks(x, rate, segs, kinds, asl):
     return clicks
 
 
+# Bands of the spectral step: 14 bands evenly spaced in log frequency from 250 Hz to 5 kHz,
+# where the vowels' and sonorants' formants lie and every source still has its sound.
+STEP_BANDS = np.geomspace(250.0, 5000.0, 15)
+STEP_FRAME = 0.015
+
+
+def band_shape(x, rate, a):
+    """Band levels (dB) of the 15 ms from a seconds on, Hann-windowed, less their mean: the
+    shape of the spectrum, whatever its level (the level is the dips' business)."""
+    n = int(STEP_FRAME * rate)
+    seg = x[max(0, int(a * rate)) : max(0, int(a * rate)) + n]
+    if len(seg) < n:
+        return None
+    spec = np.abs(np.fft.rfft(seg * np.hanning(n), 4 * n)) ** 2
+    freqs = np.fft.rfftfreq(4 * n, 1.0 / rate)
+    bands = np.array([db(np.mean(spec[(freqs >= lo) & (freqs < hi)]))
+                      for lo, hi in zip(STEP_BANDS, STEP_BANDS[1:])])
+    return bands - np.mean(bands)
+
+
+def spectral_steps(x, rate, segs, kinds):
+    """At every join inside a word between two vowels or sonorants, each 45 ms or longer: how
+    much more the spectrum's shape changes across the join (the 15 ms before it against the 15
+    ms after it, RMS over the bands) than it changes 15 ms apart inside the sound on either
+    side (30 to 15 ms before the join against 15 to 0 ms, and the same after it; their mean),
+    in dB. Near 0 where the join is as smooth as the sound around it."""
+    f = STEP_FRAME
+    out = []
+    for prev, nxt in zip(segs, segs[1:]):
+        if prev.word is None or prev.word != nxt.word:
+            continue
+        if not (kinds.is_vowel_or_sonorant(prev) and kinds.is_vowel_or_sonorant(nxt)):
+            continue
+        if prev.end - prev.start < 3 * f or nxt.end - nxt.start < 3 * f:
+            continue
+        j = nxt.start
+        shapes = [band_shape(x, rate, j + k * f) for k in (-3, -2, -1, 0, 1, 2)]
+        if any(s is None for s in shapes):
+            continue
+
+        def apart(a, b):
+            return float(np.sqrt(np.mean((a - b) ** 2)))
+
+        across = apart(shapes[2], shapes[3])
+        inside = (apart(shapes[0], shapes[1]) + apart(shapes[4], shapes[5])) / 2
+        out.append(across - inside)
+    return out
+
+
 def measure(wavs, segments, kinds):
     """The figures over a list of (samples, rate) with their segments."""
     asl = active_speech_level(np.concatenate([x for x, _ in wavs]), wavs[0][1])
     minutes = sum(len(x) / rate for x, rate in wavs) / 60
     gaps = clicks = pairs = apart = 0
-    dips, vowels, f_levels, ch_levels = [], [], [], []
+    dips, vowels, f_levels, ch_levels, steps = [], [], [], [], []
     for (x, rate), segs in zip(wavs, segments):
+        steps += spectral_steps(x, rate, segs, kinds)
         gaps += count_gaps(x, rate, segs, kinds, asl)
         dips += join_dips(x, rate, segs, kinds, asl)
         clicks += count_clicks(x, rate, segs, kinds, asl)
@@ -287,6 +341,8 @@ def measure(wavs, segments, kinds):
         "syllables": 100.0 * apart / pairs if pairs else None,
         "f": below(f_levels),
         "ch": below(ch_levels),
+        "spectral_step": float(np.median(steps)) if steps else None,
+        "spectral_steps_over_3": 100.0 * sum(s > 3 for s in steps) / len(steps) if steps else None,
     }
 
 
@@ -354,6 +410,16 @@ def render_espeak(work):
     return [read_wav(wav)], [[]]
 
 
+# The engine's voices and the Festival voices they are recorded from
+# (tools/voicebuild/CMakeLists.txt); those the build made are measured.
+VOICES = [("Male", "machac"), ("Female", "dita"), ("Child", "krb"), ("Male2", "ph")]
+
+
+def built_voices(build):
+    return [(v, src) for v, src in VOICES
+            if os.path.exists(os.path.join(build, "share", "mluvix", v + ".idx"))]
+
+
 def marks(tool, build, name):
     out = subprocess.run(
         [tool, "marks", os.path.join(build, "share", "mluvix", name), os.path.join(build, "voices", name)],
@@ -377,15 +443,13 @@ def main():
     with open(text, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
-    columns = [
-        ("Male", render_engine(args.tool, os.path.join(args.build, "share", "mluvix", "Male"), text, work, "Male"), Kinds(False)),
-        ("Female", render_engine(args.tool, os.path.join(args.build, "share", "mluvix", "Female"), text, work, "Female"), Kinds(False)),
-        ("machac", render_festival("czech_machac", lines, work), Kinds(True)),
-        ("dita", render_festival("czech_dita", lines, work), Kinds(True)),
-        ("espeak-en", render_espeak(work), Kinds(True)),
-    ]
+    voices = built_voices(args.build)
+    columns = [(v, render_engine(args.tool, os.path.join(args.build, "share", "mluvix", v), text, work, v), Kinds(False))
+               for v, _ in voices]
+    columns += [(src, render_festival("czech_" + src, lines, work), Kinds(True)) for _, src in voices]
+    columns += [("espeak-en", render_espeak(work), Kinds(True))]
     res = {name: measure(w, s, k) for name, (w, s), k in columns}
-    mk = {v: marks(args.tool, args.build, v) for v in ("Male", "Female")}
+    mk = {v: marks(args.tool, args.build, v) for v, _ in voices}
     english = res["espeak-en"]["asl"]
 
     def fmt(v, f="%.1f"):
@@ -403,6 +467,8 @@ def main():
         ("adjacent syllables of a word >3 dB apart, %", "syllables", "%.1f", "<= 8"),
         ("f below the vowels, dB", "f", "%.1f", "source ±3"),
         ("ch below the vowels, dB", "ch", "%.1f", "source ±3"),
+        ("spectral step at sonorant joins in words, dB", "spectral_step", "%+.1f", "Male ±1.5"),
+        ("  the same, share of joins over 3 dB, %", "spectral_steps_over_3", "%.0f", "–"),
     ]
     names = [c[0] for c in columns]
     print("voice quality on %d fortunes-cs quotations (%.1f min with Male)" % (len(lines), res["Male"]["minutes"]))
@@ -416,13 +482,13 @@ def main():
             else:
                 cells.append(fmt(res[n][key], f))
         print("%-50s" % title + "".join("%11s" % c for c in cells) + "%13s" % goal)
-    for v in ("Male", "Female"):
+    for v, _ in voices:
         print(
             "epoch detector on %s's recordings against Festival's marks: %.1f %% within 0.5 ms, "
             "jitter %.2f %% (%d marks)"
             % (v, mk[v]["detector_within_0.5ms"], mk[v]["detector_jitter"], mk[v]["marks_compared"])
         )
-    for v, src in (("Male", "machac"), ("Female", "dita")):
+    for v, src in voices:
         print("%s against %s: ASL %+.1f dB from the English voice; f %+.1f dB, ch %+.1f dB from the source" % (
             v, src, res[v]["asl"] - english,
             (res[v]["f"] or 0) - (res[src]["f"] or 0), (res[v]["ch"] or 0) - (res[src]["ch"] or 0)))

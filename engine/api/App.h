@@ -58,6 +58,7 @@ class App final : public IApp, public IEngineTools {
   bool IsIdle() override;
   std::string LastDeviceError() override;
   std::string VoiceProblem() override;
+  std::string VoiceRefusal() override;
   std::uint32_t Underruns() override;
 
  private:

@@ -135,16 +135,17 @@ bool LipsVoice::IsSpeaking() const {
 }
 
 void LipsVoice::SelectVoice(std::u16string_view voiceName) {
-  SelectVoiceFiles(VoiceFilesFor(engine_.EnginePath, platform::text::toUtf8(voiceName)));
+  // A configured voice is a name, never a path out of the voice folders.
+  SelectVoiceFiles(VoiceFilesForName(engine_.EnginePath, platform::text::toUtf8(voiceName)));
 }
 
 void LipsVoice::SelectVoiceFiles(const VoiceFiles& files) {
   VoiceDatabase& db = engine_.voice;
   std::error_code ec;
   const VoiceFiles absolute{std::filesystem::absolute(files.index, ec),
-                            std::filesystem::absolute(files.samples, ec)};
+                            std::filesystem::absolute(files.samples, ec), files.refusal};
   if (!db.loadedFrom.index.empty() && db.loadedFrom == absolute) return;
-  LoadVoiceFiles(db, engine_.voiceParams, files.index, files.samples);
+  LoadVoiceFiles(db, engine_.voiceParams, files);
   if (!engine_.trace.enabled()) return;
   std::string details = files.index.string() + " " + std::to_string(db.loaded.units) + " units";
   if (const std::string problem = VoiceDiagnostic(db); !problem.empty()) details += ": " + problem;

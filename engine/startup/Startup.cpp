@@ -51,20 +51,25 @@ void ignoringErrors(F&& step) {
 DictionaryTable loadDictionaries(Engine& engine) {
   DictionaryTable combined;
   bool failed = false;
+  std::string refusals;
   for (const std::filesystem::path& file : DictionaryFiles(engine.EnginePath)) {
     if (!FileExists(file)) continue;
     try {
-      DictionaryTable table = LoadDictionary(file);
-      std::erase_if(table, [](const DictionaryEntry& e) { return e.Key.empty(); });
-      combined.insert(combined.end(), std::make_move_iterator(table.begin()),
-                      std::make_move_iterator(table.end()));
+      std::string problem;
+      combined.appendMatching(LoadDictionary(file, &problem));
+      if (!problem.empty()) {
+        engine.trace.event("startup", "dictionary refused: " + problem);
+        refusals += "\n" + problem;
+        failed = true;
+      }
     } catch (...) {
       engine.trace.event("startup", "dictionary failed: " + file.string());
       failed = true;
     }
   }
   if (combined.empty()) combined.push_back(DictionaryEntry{});  // never matches
-  if (failed) platform::dialog::showMessage("Load Error.", "", platform::dialog::Icon::Error);
+  if (failed)
+    platform::dialog::showMessage("Load Error." + refusals, "", platform::dialog::Icon::Error);
   return combined;
 }
 

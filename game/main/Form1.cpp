@@ -30,8 +30,12 @@ const QString kGreeting = QStringLiteral("Hra začíná, zvolte soubor");
 
 // Client area and the fixed geometry of the controls, in twips.
 constexpr int kClientWidth = 11610, kClientHeight = 6300;
-constexpr int kFirstRowTop = 2640, kSecondRowTop = 4080;
-constexpr int kCellWidth = 855, kFirstRowHeight = 1080, kSecondRowHeight = 1095;
+// The second row starts below the cursor marker (whose bottom is at 4255) and is a little
+// lower than the first, so that a long word's last letters neither touch the marker nor the
+// buttons, which step down by kButtonsDrop while a word has a second row.
+constexpr int kFirstRowTop = 2640, kSecondRowTop = 4300;
+constexpr int kCellWidth = 855, kFirstRowHeight = 1080, kSecondRowHeight = 900;
+constexpr int kButtonsTop = 5160, kButtonsDrop = 120;
 constexpr int kMarkerWidth = 405, kMarkerHeight = 375;
 constexpr int kMarkerGap = 2800;  // the marker's top is this plus the height of cell 0
 constexpr int kMarkerShift = 250;
@@ -245,11 +249,12 @@ void Form1::BuildControls() {
     box->setAccessibleName(tip);
     return box;
   };
-  pictOpen = button(Picture::Open, 480, 5160, 2775, 735, QStringLiteral("Otevřít"));
-  pictNextWord = button(Picture::NextWord, 3360, 5160, 2775, 975, QStringLiteral("Další slovo"));
+  pictOpen = button(Picture::Open, 480, kButtonsTop, 2775, 735, QStringLiteral("Otevřít"));
+  pictNextWord =
+      button(Picture::NextWord, 3360, kButtonsTop, 2775, 975, QStringLiteral("Další slovo"));
   pictNextLetter =
-      button(Picture::NextLetter, 6240, 5160, 2895, 735, QStringLiteral("Další písmeno"));
-  pictHelp = button(Picture::Help, 9120, 5160, 2175, 735, QStringLiteral("Nápověda"));
+      button(Picture::NextLetter, 6240, kButtonsTop, 2895, 735, QStringLiteral("Další písmeno"));
+  pictHelp = button(Picture::Help, 9120, kButtonsTop, 2175, 735, QStringLiteral("Nápověda"));
   connect(pictOpen, &PictureBox::clicked, this, &Form1::pictOpen_Click);
   connect(pictNextWord, &PictureBox::clicked, this, &Form1::pictNextWord_Click);
   connect(pictNextLetter, &PictureBox::clicked, this, &Form1::pictNextLetter_Click);
@@ -258,6 +263,16 @@ void Form1::BuildControls() {
   Timer1 = new QTimer(this);
   Timer1->setInterval(200);
   connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+}
+
+void Form1::PlaceButtons(bool secondRow) {
+  if (secondRow == buttonsDropped_) return;
+  buttonsDropped_ = secondRow;
+  for (PictureBox* b : {pictOpen, pictNextWord, pictNextLetter, pictHelp}) {
+    QRect r = b->property(kTwipsProperty).toRect();
+    r.moveTop(kButtonsTop + (secondRow ? kButtonsDrop : 0));
+    Place(b, r);
+  }
 }
 
 void Form1::Place(QWidget* w, const QRect& twips) {

@@ -178,6 +178,9 @@ class Form1 : public QWidget {
   // move by the centring offset) and remembers it for later rescaling.
   void Place(QWidget* w, const QRect& twips);
   void Rescale();
+  // The buttons a little lower while a word has a second row of cells.
+  void PlaceButtons(bool secondRow);
+  bool buttonsDropped_ = false;
   // The keyboard focus on a widget a screen reader should read; the keys still come here.
   void FocusForReader(QWidget* w);
   // The read-out's wait for one spoken letter (game/play).

@@ -126,6 +126,11 @@ void Form1::Perform(const play::Reaction& reaction) {
         QCoreApplication::processEvents();
         break;
       case Kind::Cursor:
+        // Where the cursor is now: a key handled meanwhile (the repaints let events in) may
+        // have moved it on since the reaction was made.
+        MoveCursor(round.cursorPos);
+        break;
+      case Kind::Walk:
         MoveCursor(static_cast<qint16>(cue.cell));
         break;
       case Kind::FocusQuestion:
@@ -176,6 +181,7 @@ void Form1::ShowRound() {
     ShowQuestion(round.questionShown);
   }
   Picture1->setVisible(round.markerVisible);
+  PlaceButtons(round.wordLength > kFirstRowCells);
 }
 
 void Form1::ShowWordCells(const QString& question, const QString& word) {

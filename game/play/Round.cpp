@@ -162,6 +162,12 @@ void Round::StartGameTime(const QDateTime& now, const QString& timeSetting) {
 // --- Next word -------------------------------------------------------------------------------
 
 Reaction Round::Enter(bool listChosen) {
+  if (listChosen && gameOver) {
+    // The described "starttxt" alone after the end leaves the child without a way on.
+    Reaction r = NextWord();
+    r.Say(QStringLiteral("Hra skončila, nový seznam otevře F10"));
+    return r;
+  }
   if (listChosen) return NextWord();
   Reaction r;
   // The chooser was cancelled during a game: Enter no longer goes on with the words. Said
@@ -410,10 +416,10 @@ Reaction Round::ReadWord() {
   } else {
     for (int i = 0; i < wordLength; ++i) {
       r.At(Cue::Kind::ReadCell, i);
-      r.At(Cue::Kind::Cursor, i + 1);
+      r.At(Cue::Kind::Walk, i + 1);
     }
   }
-  r.At(Cue::Kind::Cursor, 0);
+  r.At(Cue::Kind::Walk, 0);
   r.At(Cue::Kind::ReadoutDone);
   return r;
 }

@@ -57,7 +57,9 @@ struct Cue {
     SayEnglish,     // text: speak it with the English voice
     Play,           // sound, wait: play a sound, waiting for its end or not
     Show,           // repaint: the cells and panels show the round's state now
-    Cursor,         // cell: the marker goes to cell (cursorPos follows)
+    Cursor,         // the marker goes to the round's cursorPos as it is when the cue is performed
+                    // (cell: where it was when the reaction was made, for reading)
+    Walk,           // cell: the read-out's marker goes to cell, and cursorPos with it
     FocusQuestion,  // a screen reader should read the question panel now
     Flash,          // cell: the hint's animation in that cell (random letters, "shake" each)
     ReadCell,       // cell: the read-out's step: the letter's name and a wait, or "empty"

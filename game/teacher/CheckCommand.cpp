@@ -35,18 +35,10 @@ constexpr int kSpeechStartMs = 2000;
 // The longest question of a list is spoken in well under this.
 constexpr int kUtteranceLimitMs = 120000;
 
-// Why path could not be written, in Czech. The output writer words its errors in English
-// ("cannot write PATH: REASON", "PATH is a folder, not a file"); the system's reason is
-// taken from it and named in Czech.
-QString WriteFailure(const QString& path, const std::string& english) {
-  QString reason;
-  if (english.ends_with(" is a folder, not a file")) {
-    reason = QStringLiteral("je to složka");
-  } else if (const auto colon = english.rfind(": "); colon != std::string::npos) {
-    reason = CzechSystemReason(english.substr(colon + 2));
-  } else {
-    reason = QStringLiteral("zápis se nepodařil");
-  }
+// Why path could not be written, in Czech, from the system's error number.
+QString WriteFailure(const QString& path, int errorNumber) {
+  const QString reason =
+      errorNumber != 0 ? CzechReason(errorNumber) : QStringLiteral("zápis se nepodařil");
   return QStringLiteral("nahrávku nelze zapsat do %1: %2").arg(EscapeControls(path), reason);
 }
 
@@ -54,7 +46,7 @@ QString WriteFailure(const QString& path, const std::string& english) {
 // in its place, or a folder that is not there. Empty when it may be written.
 QString WriteRefusal(const QString& path) {
   const QFileInfo info(path);
-  if (info.isDir()) return WriteFailure(path, " is a folder, not a file");
+  if (info.isDir()) return WriteFailure(path, EISDIR);
   if (!info.absoluteDir().exists())
     return QStringLiteral("nahrávku nelze zapsat do %1: složka %2 neexistuje")
         .arg(EscapeControls(path), EscapeControls(info.absolutePath()));
@@ -127,9 +119,10 @@ class WavRecorder {
       bytes[waveout::kWaveFileHeaderBytes + 2 * i] = static_cast<char>(v & 0xFF);
       bytes[waveout::kWaveFileHeaderBytes + 2 * i + 1] = static_cast<char>(v >> 8);
     }
-    std::string why;
-    if (platform::files::writeWholeFile(path.toStdString(), bytes, &why)) return true;
-    error = WriteFailure(path, why);
+    int errorNumber = 0;
+    if (platform::files::writeWholeFile(path.toStdString(), bytes, nullptr, &errorNumber))
+      return true;
+    error = WriteFailure(path, errorNumber);
     return false;
   }
 

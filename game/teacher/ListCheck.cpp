@@ -11,12 +11,6 @@
 namespace hadanka {
 namespace {
 
-namespace text = platform::text;
-
-QString FromU16(std::u16string_view s) {
-  return QString::fromStdU16String(std::u16string(s));
-}
-
 QString QuestionKey(const QString& question) {
   return question.trimmed().toCaseFolded();
 }
@@ -148,7 +142,8 @@ QString DescribeProblem(const CheckedProblem& p) {
       return QStringLiteral("další řádky se nepřečtou: ") +
              Counted(p.detail.toLongLong(), "řádek", "řádky", "řádků");
     case CheckProblem::TooManyEntries:
-      return QStringLiteral("seznam smí mít nejvýš %1 slov, ").arg(kMaxListEntries) +
+      return QStringLiteral("seznam smí mít nejvýš ") +
+             Counted(kMaxListEntries, "slovo", "slova", "slov") + QStringLiteral(", ") +
              Counted(p.detail.toLongLong(), "další řádek se nepřečte", "další řádky se nepřečtou",
                      "dalších řádků se nepřečte");
     case CheckProblem::EmptyQuestion:

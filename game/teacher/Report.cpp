@@ -650,15 +650,14 @@ bool WritePage(const QString& path, const QString& html) {
   if (!files::refusal(name).empty()) {
     reason = CzechReason(EISDIR);
   } else {
-    // OutputFile leaves errno as the failing call set it.
-    errno = 0;
     files::OutputFile page = files::OutputFile::create(name);
     const QByteArray bytes = html.toUtf8();
     if (page.open() &&
         page.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) &&
         page.commit())
       return true;
-    reason = errno != 0 ? CzechReason(errno) : QStringLiteral("zápis se nepodařil");
+    reason = page.errorNumber() != 0 ? CzechReason(page.errorNumber())
+                                     : QStringLiteral("zápis se nepodařil");
   }
   PrintLine(stderr, kCommand + QStringLiteral("stránku %1 nelze zapsat: %2").arg(path, reason));
   return false;

@@ -53,6 +53,8 @@ class frmFile : public QDialog {
   // The full path of the file behind each entry of List1, row by row.
   const QStringList& listedPaths() const { return paths_; }
 
+  static const QString kHelp;  // what F1 says
+
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -60,6 +62,8 @@ class frmFile : public QDialog {
 
  private:
   void Build();
+  // A key pressed in the window or one of its controls; true when it is consumed here.
+  bool KeyPressed(QObject* watched, QKeyEvent* k);
 
   QStringList folders_;
   QStringList paths_;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
 class QPlainTextEdit;
 
 namespace hadanka {
@@ -33,9 +34,16 @@ class frmHelp : public QWidget {
   // Marks the caret's line, the one spoken, in swapped colours.
   void HighlightCaretLine();
 
+  static const QString kHelp;  // what F1 says
+
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   bool event(QEvent* e) override;
+
+ private:
+  void FitLines(const QWidget* owner);
+  // A key pressed in the text box; true when it is consumed here.
+  bool KeyPressed(QKeyEvent* k);
 };
 
 }  // namespace hadanka

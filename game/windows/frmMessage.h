@@ -17,6 +17,8 @@ class frmMessage : public QDialog {
  public:
   frmMessage(QWidget* owner, const QString& text);
 
+  static const QString kHelp;  // what F1 says
+
   QLabel* lbText = nullptr;
   PictureBox* picOK = nullptr;
   QLabel* lbOK = nullptr;
@@ -26,7 +28,9 @@ class frmMessage : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  // True when the key closes the window.
+  // Every key answers: Enter, space and Escape close the window, the arrows and the other
+  // navigation keys read the message again, F1 says what the keys do, any other key plays
+  // the "nothing to do" sound. False for a held key's repeats, which are not new presses.
   bool KeyPressed(QKeyEvent* e);
   bool spoken_ = false;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "game/speech/Module1.h"
+#include "platform/files/CzechReason.h"
 #include "platform/files/InputFile.h"
 #include "platform/text/Text.h"
 
@@ -172,30 +173,6 @@ ListLineKind OptionKind(std::u16string_view line, QString& timeSetting) {
 
 }  // namespace
 
-// An English fragment would not belong in a Czech sentence: a reason not named here is a plain
-// "chyba systému".
-QString CzechSystemReason(const std::string& errnoText) {
-  static const std::pair<const char*, const char*> kReasons[] = {
-      {"Permission denied", "chybí oprávnění"},
-      {"Too many levels of symbolic links", "symbolické odkazy tvoří smyčku"},
-      {"Input/output error", "chyba při čtení z disku"},
-      {"Is a directory", "je to složka"},
-      {"Not a directory", "cesta vede přes něco, co není složka"},
-      {"File name too long", "jméno souboru je příliš dlouhé"},
-      {"No such file or directory", "soubor neexistuje"},
-      {"Operation not permitted", "operace není povolena"},
-      {"No space left on device", "na disku není místo"},
-      {"Disk quota exceeded", "je vyčerpána kvóta disku"},
-      {"Read-only file system", "disk je jen pro čtení"},
-      {"File too large", "soubor je příliš velký"},
-      {"Stale file handle", "síťový disk soubor ztratil"},
-      {"No such device or address", "zařízení není dostupné"},
-  };
-  for (const auto& [english, czech] : kReasons)
-    if (errnoText == english) return QString::fromUtf8(czech);
-  return QStringLiteral("chyba systému");
-}
-
 qint64 ListLines::NonBlankAfter(std::size_t index) const {
   qint64 n = 0;
   for (std::size_t k = index + 1; k < lines.size(); ++k)
@@ -254,6 +231,12 @@ ListLines ReadListLines(std::string_view bytes) {
   return result;
 }
 
+namespace {
+QString Letters(qint64 n) {
+  return Counted(n, QStringLiteral("písmeno"), QStringLiteral("písmena"), QStringLiteral("písmen"));
+}
+}  // namespace
+
 QString ProblemText(const ListProblem& problem, const QString& listName) {
   const QString line = QString::number(problem.line);
   switch (problem.kind) {
@@ -264,18 +247,18 @@ QString ProblemText(const ListProblem& problem, const QString& listName) {
       return QStringLiteral("V seznamu %1 je na řádku %2 poškozený text.").arg(listName, line);
     case ListProblemKind::WordTooLong:
       return QStringLiteral(
-                 "V seznamu %1 je na řádku %2 slovo delší než %3 písmen, hra ho "
+                 "V seznamu %1 je na řádku %2 slovo delší než %3, hra ho "
                  "zkrátí.")
-          .arg(listName, line)
-          .arg(kMaxWordLetters);
+          .arg(listName, line, Letters(kMaxWordLetters));
     case ListProblemKind::StoppedReading:
       return QStringLiteral(
                  "V seznamu %1 chybí na řádku %2 středník, další řádky hra "
                  "nepřečte.")
           .arg(listName, line);
     case ListProblemKind::TooManyEntries:
-      return QStringLiteral("Seznam %1 má víc než %2 slov, hra použije prvních %2.")
-          .arg(listName)
+      return QStringLiteral("Seznam %1 má víc než %2, hra použije prvních %3.")
+          .arg(listName, Counted(kMaxListEntries, QStringLiteral("slovo"), QStringLiteral("slova"),
+                                 QStringLiteral("slov")))
           .arg(kMaxListEntries);
     case ListProblemKind::NoEntries:
       return QStringLiteral(
@@ -318,10 +301,9 @@ QString ProblemsMessage(const std::vector<ListProblem>& problems, const QString&
                        QString::fromUtf16(kTimeMessage) + QStringLiteral(".");
     } else if (kind == ListProblemKind::WordTooLong) {
       sentences << QStringLiteral(
-                       "V seznamu %1 jsou na řádcích %2 slova delší než %3 písmen, "
+                       "V seznamu %1 jsou na řádcích %2 slova delší než %3, "
                        "hra je zkrátí.")
-                       .arg(listName, LineList(lines))
-                       .arg(kMaxWordLetters);
+                       .arg(listName, LineList(lines), Letters(kMaxWordLetters));
     } else {
       sentences << ProblemText({kind, lines.front()}, listName);
     }
@@ -397,7 +379,8 @@ ListFileBytes ReadListFile(const QString& path) {
   if (file.ok()) {
     result.bytes = std::move(file.bytes);
   } else if (file.problem == files::InputProblem::Unreadable) {
-    result.refusal = path + QStringLiteral(" nelze přečíst: ") + CzechSystemReason(file.errnoText);
+    result.refusal = path + QStringLiteral(" nelze přečíst: ") +
+                     QString::fromStdString(platform::files::czechReason(file.errorNumber));
   } else {
     result.refusal = QString::fromStdString(files::describeInCzech(p, file, kMaxListBytes));
   }

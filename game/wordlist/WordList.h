@@ -133,10 +133,6 @@ struct ListFileBytes {
 };
 ListFileBytes ReadListFile(const QString& path);
 
-// The system's reason for a failed read or write (an errno text, strerror's English) in Czech:
-// the common ones by name, any other as "chyba systému".
-QString CzechSystemReason(const std::string& errnoText);
-
 // A duration written "HH:MM:SS" (as gameTimeSetting holds it) in seconds. A field that is not
 // a number counts as 0.
 qint64 SettingSeconds(const QString& setting);

@@ -12,11 +12,16 @@ namespace mluvix::speechd {
 
 namespace {
 
+// Name, language and, as the variant, the voice type each voice answers to.
 constexpr std::string_view kVoiceList =
-    "200-Male\tcs\tnone\n"
-    "200-Female\tcs\tnone\n"
-    "200-Male\tsk\tnone\n"
-    "200-Female\tsk\tnone\n"
+    "200-Male\tcs\tMALE1\n"
+    "200-Male2\tcs\tMALE2\n"
+    "200-Female\tcs\tFEMALE1\n"
+    "200-Child\tcs\tCHILD_MALE\n"
+    "200-Male\tsk\tMALE1\n"
+    "200-Male2\tsk\tMALE2\n"
+    "200-Female\tsk\tFEMALE1\n"
+    "200-Child\tsk\tCHILD_MALE\n"
     "200 OK VOICE LIST SENT\n";
 
 std::string_view trim(std::string_view s) {

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -113,7 +114,13 @@ struct Speaker::State {
       error = "the engine cannot take the module's sound device: " + status.message;
       return false;
     }
-    selectVoice("Male");
+    // MLUVIX_VOICE, when set, is the voice the engine started with, for this run.
+    const char* chosen = std::getenv("MLUVIX_VOICE");
+    if (!chosen || !*chosen) selectVoice("Male");
+    if (const std::string why = tools->VoiceRefusal(); !why.empty()) {
+      error = "cannot speak with " + why;
+      return false;
+    }
     return true;
   }
 
@@ -129,7 +136,13 @@ struct Speaker::State {
 
   void selectVoice(const std::string& name) {
     if (name == loadedVoice) return;
-    if (tools->SelectVoice(name).ok()) loadedVoice = name;
+    if (!tools->SelectVoice(name).ok()) return;
+    // A voice that cannot speak Czech gives way to the one before it.
+    if (!loadedVoice.empty() && !tools->VoiceRefusal().empty()) {
+      tools->SelectVoice(loadedVoice);
+      return;
+    }
+    loadedVoice = name;
   }
 
   void apply(const VoiceSettings& settings) {

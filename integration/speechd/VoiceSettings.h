@@ -32,8 +32,9 @@ std::int32_t enginePitch(const VoiceSettings& settings);
 // SetVolume in tenths: -100 is silence (0), 0 the voice as recorded (10), 100 twice as loud
 // (20).
 std::int32_t engineVolume(const VoiceSettings& settings);
-// The engine voice: a synthesis voice named "Male" or "Female" (any case) wins, then the voice
-// type (female and child_female types pick "Female"), else "Male".
+// The engine voice: a synthesis voice named "Male", "Female", "Child" or "Male2" (any case)
+// wins, then the voice type (female and child_female types pick "Female", child_male "Child",
+// male2 and male3 "Male2"), else "Male".
 std::string engineVoice(const VoiceSettings& settings);
 
 }  // namespace mluvix::speechd

@@ -1,5 +1,7 @@
 #include "platform/files/InputFile.h"
 
+#include "platform/files/CzechReason.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -105,7 +107,7 @@ std::string describeInCzech(const std::string& path, const InputFile& file, std:
     case InputProblem::TooLarge:
       return path + " je větší než " + sizeText(maxBytes, "bajtů");
     case InputProblem::Unreadable:
-      return path + " nelze přečíst: " + file.errnoText;
+      return path + " nelze přečíst: " + czechReason(file.errorNumber);
   }
   return {};
 }

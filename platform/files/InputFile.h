@@ -37,7 +37,7 @@ InputFile readInputFile(const std::string& path, std::size_t maxBytes);
 std::string describeInEnglish(const std::string& path, const InputFile& file, std::size_t maxBytes);
 
 // The same in Czech, for the game and the teacher's tools: "soubor PATH neexistuje",
-// "PATH není obyčejný soubor", "PATH je větší než 4 MB", "PATH nelze přečíst: …".
+// "PATH není obyčejný soubor", "PATH je větší než 4 MB", "PATH nelze přečíst: chybí oprávnění".
 std::string describeInCzech(const std::string& path, const InputFile& file, std::size_t maxBytes);
 
 }  // namespace platform::files

@@ -42,6 +42,9 @@ class Device {
   // and stood with nothing to play although its queue never emptied (a paced writer that woke
   // too late to see it). The write then counts an underrun.
   virtual bool behindOnWrite() { return false; }
+  // Whether the back end can take no more (a capture file that failed): the write is then
+  // refused with why as the error text. Any thread.
+  virtual bool failedOnWrite(std::string& /*why*/) { return false; }
 
   // With mu_ held.
   bool quitting() const { return quit_; }

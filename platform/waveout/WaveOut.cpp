@@ -49,6 +49,10 @@ void Device::stopWriter() {
 }
 
 Result Device::write(WaveHeader* header) {
+  if (std::string why; failedOnWrite(why)) {
+    setErrorText(MMSYSERR_ERROR, std::move(why));
+    return MMSYSERR_ERROR;
+  }
   {
     std::lock_guard lock(mu_);
     std::uint32_t f = header->flags.load(std::memory_order_acquire);

@@ -17,7 +17,7 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"register", mluvix::tool::verbRegister, "register [--system] [LIBRARY]"},
     {"unregister", mluvix::tool::verbUnregister, "unregister [--system]"},
-    {"call", mluvix::tool::verbCall, "call METHOD [ARG...] [-- METHOD [ARG...]]..."},
+    {"call", nullptr, "call METHOD [ARG...] [-- METHOD [ARG...]]..."},
     {"cut", mluvix::tool::verbCut, "cut [--later] TEXT"},
     {"units", mluvix::tool::verbUnits,
      "units [--class N] [--tempo T] [--voice PATH/NAME] [--dict FILE] (WORD... | --text TEXT)"},
@@ -32,7 +32,8 @@ constexpr Verb kVerbs[] = {
 
 void printUsage(std::FILE* out) {
   std::fputs("usage: mluvix VERB [ARGS...]\n", out);
-  for (const Verb& v : kVerbs) std::fprintf(out, "  mluvix %.*s\n", int(v.usage.size()), v.usage.data());
+  for (const Verb& v : kVerbs)
+    std::fprintf(out, "  mluvix %.*s\n", int(v.usage.size()), v.usage.data());
 }
 
 }  // namespace
@@ -47,9 +48,12 @@ int main(int argc, char** argv) {
     printUsage(stdout);
     return 0;
   }
+  // A chain of calls is read straight from the command line, one call at a time, so that its
+  // length costs no memory beyond the command line itself.
+  if (verb == "call") return mluvix::tool::verbCall(mluvix::tool::ArgList(argv + 2, argv + argc));
   mluvix::tool::Args args(argv + 2, argv + argc);
   for (const Verb& v : kVerbs) {
-    if (v.name == verb) return v.run(args);
+    if (v.name == verb && v.run) return v.run(args);
   }
   std::fprintf(stderr, "mluvix: unknown verb '%s'\n", argv[1]);
   printUsage(stderr);

@@ -69,6 +69,13 @@ struct FestivalOptions {
   std::function<void(std::size_t done, std::size_t total)> progress = {};
   // Told about every item made again, and why.
   std::function<void(const std::string&)> note = {};
+  // Seconds by which a unit beginning with a sonorant (l m n ň j v, alone or in a pair) is
+  // cut before Festival's boundary: for a voice whose boundaries lie late in the sonorant, so
+  // that its start carries the transition from the vowel before it (RecordFestival).
+  double sonorantLead = 0;
+  // Seconds by which a voiceless fricative alone (f s š ch) ends before Festival's boundary:
+  // for a voice whose fricatives fade out before it, which dips every join after them.
+  double fricativeTrim = 0;
 };
 
 // A jump between neighbouring samples larger than a recording may have.

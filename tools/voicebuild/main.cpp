@@ -4,7 +4,8 @@
 //   mluvix-voice build DIR -o OUT/N [--level DB] [--source-balance] [--pitch-deg N]
 //                      [--jobs N] [--quiet] [--strict]
 //   mluvix-voice info N [--units]
-//   mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--jobs N] [--batch N] [--tries N]
+//   mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--sonorant-lead S]
+//                                [--fricative-trim S] [--jobs N] [--batch N] [--tries N]
 //                                [--only U,U] DIR
 #include <unistd.h>
 
@@ -33,8 +34,8 @@ int usage() {
                "N] [--jobs N] "
                "[--quiet] [--strict]\n"
                "  mluvix-voice info N [--units]\n"
-               "  mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--jobs N] "
-               "[--batch N] [--tries N] [--only U,U,...] DIR\n";
+               "  mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--sonorant-lead S] "
+               "[--fricative-trim S] [--jobs N] [--batch N] [--tries N] [--only U,U,...] DIR\n";
   return 2;
 }
 
@@ -131,6 +132,12 @@ int recordFestival(const Args& a) {
     } else if (a[k] == "--tries") {
       if (!takeValue(a, k, v)) return usage();
       opt.tries = std::max(0, std::atoi(v.c_str()));
+    } else if (a[k] == "--sonorant-lead") {
+      if (!takeValue(a, k, v)) return usage();
+      opt.sonorantLead = std::clamp(std::atof(v.c_str()), 0.0, 0.05);
+    } else if (a[k] == "--fricative-trim") {
+      if (!takeValue(a, k, v)) return usage();
+      opt.fricativeTrim = std::clamp(std::atof(v.c_str()), 0.0, 0.03);
     } else if (a[k] == "--only") {
       if (!takeValue(a, k, v)) return usage();
       std::size_t from = 0;

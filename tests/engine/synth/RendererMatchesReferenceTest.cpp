@@ -2,10 +2,12 @@
 // samples, synthesis marks and token changes for random voices (damaged ones included), random
 // unit strings and random voice settings, and exhaustively for the amplitude shaping of every
 // segment length and for grains of every tabled length.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -210,6 +212,38 @@ TEST(RendererMatchesReference, GrainsOfEveryLength) {
     pair.unit(u"!a", marks);
     pair.expectSame(u"a,1.6,0,0");
     if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Joins of two units of every mark spacing up to 300 against a few others, at full scale so
+// that crossfaded sums pass the 16-bit range: the crossfade reaching before the word's start,
+// past the new unit's end, and in between.
+TEST(RendererMatchesReference, CrossfadesOfEverySpan) {
+  const auto unitOf = [](int spacing, double phase) {
+    const int n = 6 * spacing + 40;
+    std::vector<std::int16_t> s(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+      s[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(
+          std::clamp(40000 * std::sin(k * 0.21 + phase), -32768.0, 32767.0));
+    std::vector<std::int16_t> marks;
+    for (int k = 1; k <= 5; ++k) marks.push_back(static_cast<std::int16_t>(k * spacing));
+    return std::pair{s, marks};
+  };
+  for (int spacing = 1; spacing <= 300; spacing += kShare) {
+    for (const int other : {3, 17, 60, 140}) {
+      EnginePair pair;
+      const auto [a, aMarks] = unitOf(spacing, 0.3);
+      const auto [b, bMarks] = unitOf(other, 1.9);
+      pair.unit(u"a", a);
+      pair.unit(u"!a", aMarks);
+      pair.unit(u"b", b);
+      pair.unit(u"!b", bMarks);
+      for (const char16_t* units :
+           {u"a,1,0 b,1,0 a,1,3", u"b,.4,0 a,1.7,0 b,1,10,2", u"a,1,0 a,1,0"}) {
+        pair.expectSame(units);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
   }
 }
 

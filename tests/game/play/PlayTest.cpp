@@ -314,6 +314,19 @@ class PlayTest : public QObject {
     QCOMPARE(g.h.sounds.names(), (QStringList{"nothing", "nothing"}));
   }
 
+  // A key pressed while the previous one is still being answered (its repaint lets events in)
+  // is taken where the cursor has moved on to, and the cursor does not fall back after it.
+  void keyDuringTheAnswerOfTheLast() {
+    Game g;
+    g.Open({{"Otázka", "PES"}});
+    QCoreApplication::postEvent(g.form.get(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, "e"));
+    g.Type("p");
+    QCoreApplication::processEvents();
+    QCOMPARE(g.Cells(), QStringLiteral("PE_"));
+    QCOMPARE(g.form->cursorPos, qint16(2));
+  }
+
   void controlCharactersAreIgnored() {
     Game g;
     g.Open({{"Otázka", "PES"}});
@@ -394,7 +407,8 @@ class PlayTest : public QObject {
     g.Key(vk::Insert);
     QCOMPARE(g.h.sounds.played(),
              (std::vector<PlayedSound>{Waited("starttxt"), Waited("starttxt")}));
-    QVERIFY(g.h.said().isEmpty());
+    // After the sound, Enter says the way on (the sound alone was a dead end).
+    QCOMPARE(g.h.said(), QStringList{"Hra skončila, nový seznam otevře F10"});
   }
 
   void randomOrderShowsEachEntryExactlyOnce_data() {

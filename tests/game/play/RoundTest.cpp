@@ -89,7 +89,7 @@ TEST(Round, AfterReadingTheWordTheChildHearsWhereToType) {
   round.Type(u'p');
   const Reaction readout = round.ReadWord();
   for (const Cue& c : readout.cues)
-    if (c.kind == Cue::Kind::Cursor) round.cursorPos = static_cast<qint16>(c.cell);
+    if (c.kind == Cue::Kind::Walk) round.cursorPos = static_cast<qint16>(c.cell);
   round.FinishReadout();
   ASSERT_EQ(round.cursorPos, 0);
   EXPECT_EQ(round.Type(u'e').Said(),

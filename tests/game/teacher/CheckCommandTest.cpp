@@ -110,7 +110,7 @@ TEST(CheckCommand, WriteErrorsSayWhy) {
   const Outcome folder =
       Hadanka("--check --say -w " + Quote(dir.path().toStdString()) + " " + list);
   EXPECT_EQ(folder.status, 2);
-  EXPECT_NE(folder.out.find(": je to složka"), std::string::npos) << folder.out;
+  EXPECT_NE(folder.out.find(": na místě souboru je složka"), std::string::npos) << folder.out;
   const Outcome nowhere = Hadanka("--check --say -w /nonexistent/x.wav " + list);
   EXPECT_EQ(nowhere.status, 2);
   EXPECT_NE(nowhere.out.find("složka /nonexistent neexistuje"), std::string::npos) << nowhere.out;

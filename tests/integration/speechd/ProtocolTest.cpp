@@ -248,10 +248,12 @@ TEST(VoiceSettings, MapTheServersRangesOntoTheEngines) {
     const char* name;
     const char* voice;
   } voices[] = {
-      {"male1", "NULL", "Male"},      {"female1", "NULL", "Female"},
-      {"female3", "NULL", "Female"},  {"child_female", "NULL", "Female"},
-      {"child_male", "NULL", "Male"}, {"male2", "Female", "Female"},
-      {"female1", "male", "Male"},    {"female1", "bleaaaarg", "Female"},
+      {"male1", "NULL", "Male"},       {"female1", "NULL", "Female"},
+      {"female3", "NULL", "Female"},   {"child_female", "NULL", "Female"},
+      {"child_male", "NULL", "Child"}, {"male2", "Female", "Female"},
+      {"male2", "NULL", "Male2"},      {"male3", "NULL", "Male2"},
+      {"female1", "CHILD", "Child"},   {"male1", "male2", "Male2"},
+      {"female1", "male", "Male"},     {"female1", "bleaaaarg", "Female"},
       {"NULL", "NULL", "Male"},
   };
   for (const auto& v : voices) {

@@ -73,9 +73,11 @@ class ModuleUnderServer(unittest.TestCase):
 
     def test_lists_the_module_and_its_voices(self):
         self.assertIn("mluvix", self.client.list_output_modules())
-        voices = {(name, lang) for name, lang, _ in self.client.list_synthesis_voices()}
-        self.assertEqual(voices, {("Male", "cs"), ("Female", "cs"), ("Male", "sk"),
-                                  ("Female", "sk")})
+        # The variant column carries each voice's type, as spd-say -L shows it.
+        voices = set(self.client.list_synthesis_voices())
+        types = {"Male": "MALE1", "Male2": "MALE2", "Female": "FEMALE1", "Child": "CHILD_MALE"}
+        self.assertEqual(voices, {(name, lang, t) for name, t in types.items()
+                                  for lang in ("cs", "sk")})
 
     def test_speaks_czech_through_the_server(self):
         samples, received = self.say("Dobrý den")

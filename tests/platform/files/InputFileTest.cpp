@@ -77,6 +77,10 @@ TEST_F(InputFileTest, RefusesAFileLargerThanTheLimitAndSaysSoInBothLanguages) {
   EXPECT_EQ(platform::files::describeInCzech(path, f, 4096), path + " je větší než 4 KB");
   EXPECT_EQ(platform::files::describeInCzech("/a", readInputFile("/dev/null", 10), 10),
             "/a není obyčejný soubor");
+  // The system's reason in Czech too, never an English fragment inside a Czech sentence.
+  fs::create_symlink("loop", dir_ / "loop");
+  EXPECT_EQ(platform::files::describeInCzech("/b", readInputFile((dir_ / "loop").string(), 10), 10),
+            "/b nelze přečíst: symbolické odkazy tvoří smyčku");
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#include "game/windows/WindowKeys.h"
+
+#include <QString>
+
+#include "game/speech/Module1.h"
+
+namespace hadanka {
+
+void NothingToDoInWindow() {
+  PlaySound(QStringLiteral("nothing"), false);
+}
+
+}  // namespace hadanka
