@@ -60,6 +60,7 @@ int coverage(const std::string& rules, const std::string& forms, const std::stri
   std::size_t words = 0, withPitfall = 0, explained = 0, silent = 0, cells = 0, cellsExplained = 0;
   std::map<std::string, std::size_t> byRule;
   std::size_t softDtn = 0, softDtnLoan = 0;
+  std::size_t voicing = 0, voicingShown = 0;  // voicing hints; with a longer form or a prefix
   std::map<std::string, std::pair<std::size_t, std::size_t>> byKind;  // pitfalls, explained
   for (const auto& entry : ReadDictionaryEntries(hunspell)) {
     if (!IsCzechWord(entry.word)) continue;
@@ -73,6 +74,14 @@ int coverage(const std::string& rules, const std::string& forms, const std::stri
       ++byKind[kindOf(entry.word, p.cell)].first;
       if (!p.hint) continue;
       ++byKind[kindOf(entry.word, p.cell)].second;
+      if (p.hint->rule == spelling::Rule::Voicing) {
+        ++voicing;
+        const auto& t = p.hint->sentence;
+        if (t.find(u"prodloužit, ") != std::u16string::npos ||
+            t.find(u"tvar, ") != std::u16string::npos ||
+            t.find(u"předpona") != std::u16string::npos)
+          ++voicingShown;
+      }
       // A soft di, ti, ni the engine's own loan parts read hard (diktát -> dyktát): a hint
       // that may be wrong.
       if (p.hint->rule == spelling::Rule::SoundOfDTN &&
@@ -102,6 +111,8 @@ int coverage(const std::string& rules, const std::string& forms, const std::stri
   for (const auto& [kind, n] : byKind)
     std::printf("  %-20s %7zu %7zu (%.1f %%)\n", kind.c_str(), n.first, n.second,
                 percent(n.second, n.first));
+  std::printf("voicing hints: %zu, with a longer form or a prefix: %zu (%.1f %%)\n", voicing,
+              voicingShown, percent(voicingShown, voicing));
   std::printf("soft di, ti, ni explained: %zu, of them read hard by the engine's loan parts: %zu\n",
               softDtn, softDtnLoan);
   std::printf("hints by rule:\n");
