@@ -28,6 +28,24 @@ Figures (levels are RMS in dB full scale; a frame is 1 ms unless said otherwise)
 - spectral step: at joins inside a word between two vowels or sonorants, how much more the
   shape of the spectrum changes across the join than 15 ms apart on either side of it
   (spectral_steps); the median, and the share of joins stepping over 3 dB.
+
+Word boundaries (the engine's flowing and described modes side by side; boundaries between
+two words with no pause and a voiced phone on both sides):
+- boundary dip: the lowest pitch-period level (RMS over one period of the voice's median F0,
+  every 1 ms) within 15 ms of the boundary, against the lower of the levels 25 to 60 ms before
+  and after it; the median over the boundaries, the share dipping 6 dB or more, and the median
+  time within 25 ms of the boundary spent more than 6 dB below.
+- F0 inside a word / jump to the next: the median F0 (autocorrelation, 5 ms steps, frames
+  beyond a factor of 1.6 from the voice's median dropped as octave errors) of a word's last
+  vowel minus that of its first, in semitones, averaged over the words of two vowels or more;
+  and the next word's first vowel minus the last vowel of the word before, averaged over the
+  boundaries without a pause.
+- MFCC distance to the source: the mel-cepstral distance (c1..c12 of 26 log mel bands from 100
+  to 7000 Hz, 25 ms frames every 10 ms; 10/ln 10 * sqrt(2 * sum of squared differences), dB)
+  between the engine's rendering of a sentence and Festival's rendering of the same sentence
+  with the voice the engine's voice was built from, averaged along the DTW path between the
+  two; the mean over the sentences. The floor is Festival against itself slowed by a tenth
+  (Duration_Stretch 1.1): what timing alone leaves after the alignment.
 """
 
 import argparse
@@ -346,6 +364,228 @@ def measure(wavs, segments, kinds):
     }
 
 
+# --- Word boundaries, F0 and the distance to the source ------------------------------------
+
+FEST_VOICED = FEST_VOWELS | FEST_SONORANTS | {"r", "r~", "b", "d", "d~", "g", "z", "z~", "h", "dz", "dz~"}
+UNIT_VOICED = UNIT_VOWELS | UNIT_SONORANTS | set("rřbdďgzžh")
+
+
+def voiced_end(kinds, s, first):
+    """Whether the segment's first (or last) phone is voiced."""
+    if kinds.festival:
+        return s.name in FEST_VOICED
+    if s.name.startswith("ch"):
+        return False
+    letter = s.name[:1] if first else s.name[-1:]
+    return letter in UNIT_VOICED
+
+
+def f0_track(x, rate, hop=0.005, window=0.03, lo=60.0, hi=400.0):
+    """F0 in Hz every `hop` seconds (0 where unvoiced): the normalised autocorrelation's highest
+    peak between 1/hi and 1/lo, voiced when it reaches 0.6 and the frame is not near silence."""
+    n, step = int(window * rate), int(hop * rate)
+    count = max(0, (len(x) - n) // step + 1)
+    out = np.zeros(count)
+    if not count:
+        return out
+    lags = np.arange(int(rate / hi), int(rate / lo) + 1)
+    size = 1 << int(np.ceil(np.log2(2 * n)))
+    loud = 10 * np.log10(max(np.mean(x ** 2), 1e-20)) - 30
+    win = np.hanning(n)
+    # The window's own autocorrelation: dividing by it keeps long lags from being penalised.
+    wr = np.fft.irfft(np.abs(np.fft.rfft(win, size)) ** 2, size)[: lags[-1] + 1]
+    wr = wr / wr[0]
+    for first in range(0, count, 2000):
+        idx = np.arange(first, min(count, first + 2000))
+        frames = x[idx[:, None] * step + np.arange(n)[None, :]]
+        power = np.mean(frames ** 2, axis=1)
+        spec = np.fft.rfft(frames * win, size)
+        r = np.fft.irfft(np.abs(spec) ** 2, size)[:, : lags[-1] + 1]
+        r = r / np.maximum(r[:, :1], 1e-20) / wr[None, :]
+        best = np.argmax(r[:, lags], axis=1)
+        peak = r[np.arange(len(idx)), lags[best]]
+        ok = (peak >= 0.6) & (10 * np.log10(np.maximum(power, 1e-20)) > loud)
+        out[idx] = np.where(ok, rate / lags[best], 0.0)
+    # Octave errors: only frames within a factor of 1.6 of the voice's median count.
+    if np.any(out > 0):
+        median = np.median(out[out > 0])
+        out[(out < median / 1.6) | (out > median * 1.6)] = 0.0
+    return out
+
+
+def word_spans(segs, kinds):
+    """Words in order: (word, start, end), pauses left out."""
+    spans = []
+    for s in segs:
+        if kinds.is_pause(s) or s.word is None:
+            continue
+        if spans and spans[-1][0] == s.word:
+            spans[-1] = (s.word, spans[-1][1], s.end)
+        else:
+            spans.append((s.word, s.start, s.end))
+    return spans
+
+
+def word_joins(segs, kinds):
+    """Consecutive segments of two words with no pause between them."""
+    for prev, nxt in zip(segs, segs[1:]):
+        if kinds.is_pause(prev) or kinds.is_pause(nxt) or prev.word is None or nxt.word is None:
+            continue
+        if prev.word != nxt.word:
+            yield prev, nxt
+
+
+def period_levels(x, rate, period):
+    """Level in dB of one period around every millisecond."""
+    half = max(1, int(period * rate / 2))
+    c = np.concatenate([[0.0], np.cumsum(x ** 2)])
+    centres = (np.arange(int(len(x) * 1000 / rate)) * rate / 1000).astype(np.int64)
+    a, b = np.clip(centres - half, 0, len(x)), np.clip(centres + half, 0, len(x))
+    return db((c[b] - c[a]) / np.maximum(b - a, 1))
+
+
+def boundary_dips(x, rate, segs, kinds, asl, period):
+    """(dip in dB, ms more than 6 dB below) at every boundary with a voiced phone on both sides."""
+    lev = period_levels(x, rate, period)
+    out = []
+    for prev, nxt in word_joins(segs, kinds):
+        if not (voiced_end(kinds, prev, False) and voiced_end(kinds, nxt, True)):
+            continue
+        t = nxt.start
+        ref = min(level(x, rate, t - 0.06, t - 0.025), level(x, rate, t + 0.025, t + 0.06))
+        ms = int(t * 1000)
+        if ref < asl - 25 or ms - 25 < 0 or ms + 26 > len(lev):
+            continue
+        out.append((float(np.min(lev[ms - 15 : ms + 16])) - ref, int(np.sum(lev[ms - 25 : ms + 26] < ref - 6))))
+    return out
+
+
+def word_f0(f0, hop, segs, kinds):
+    """F0 changes inside words and jumps to the next word, in semitones: the median F0 of a
+    word's first and last vowel (a Festival vowel, a unit ending in a vowel)."""
+    def vowel(seg):
+        return seg.name in FEST_VOWELS if kinds.festival else seg.name[-1:] in UNIT_VOWELS
+
+    def median_f0(seg):
+        v = f0[int(seg.start / hop) : int(seg.end / hop)]
+        v = v[v > 0]
+        return float(np.median(v)) if len(v) >= 3 else None
+
+    nuclei = {}
+    for seg in segs:
+        if kinds.is_pause(seg) or seg.word is None or not vowel(seg):
+            continue
+        f = median_f0(seg)
+        if f is not None:
+            nuclei.setdefault(seg.word, []).append(f)
+    changes = [12 * np.log2(v[-1] / v[0]) for v in nuclei.values() if len(v) >= 2]
+    jumps = []
+    for prev, nxt in word_joins(segs, kinds):
+        if prev.word in nuclei and nxt.word in nuclei:
+            jumps.append(12 * np.log2(nuclei[nxt.word][0] / nuclei[prev.word][-1]))
+    return changes, jumps
+
+
+def boundary_figures(wavs, segments, kinds, asl):
+    """The word-boundary figures over a list of renderings with their segments."""
+    dips, changes, jumps, f0s = [], [], [], []
+    tracks = [f0_track(x, rate) for x, rate in wavs]
+    for t in tracks:
+        f0s += list(t[t > 0])
+    period = 1.0 / float(np.median(f0s)) if f0s else 0.008
+    for (x, rate), segs, f0 in zip(wavs, segments, tracks):
+        dips += boundary_dips(x, rate, segs, kinds, asl, period)
+        c, j = word_f0(f0, 0.005, segs, kinds)
+        changes += c
+        jumps += j
+    return {
+        "boundaries": len(dips),
+        "bdip": float(np.median([d for d, _ in dips])) if dips else None,
+        "bdip_share": 100.0 * sum(d <= -6 for d, _ in dips) / len(dips) if dips else None,
+        "bdip_ms": float(np.median([m for _, m in dips])) if dips else None,
+        "f0_word": float(np.mean(changes)) if changes else None,
+        "f0_jump": float(np.mean(jumps)) if jumps else None,
+        "f0_word_median": float(np.median(changes)) if changes else None,
+        "f0_jump_median": float(np.median(jumps)) if jumps else None,
+    }
+
+
+def mfcc(x, rate, bands=26, coefficients=12):
+    """c1..c12 every 10 ms of the frames that are speech (within 40 dB of the loudest)."""
+    n, step = int(0.025 * rate), int(0.01 * rate)
+    count = max(0, (len(x) - n) // step + 1)
+    if not count:
+        return np.zeros((0, coefficients))
+    size = 1 << int(np.ceil(np.log2(n)))
+    frames = x[np.arange(count)[:, None] * step + np.arange(n)[None, :]] * np.hamming(n)
+    power = np.abs(np.fft.rfft(frames, size)) ** 2
+
+    def mel(f):
+        return 2595 * np.log10(1 + f / 700.0)
+
+    edges = 700 * (10 ** (np.linspace(mel(100), mel(7000), bands + 2) / 2595) - 1)
+    freqs = np.fft.rfftfreq(size, 1.0 / rate)
+    fb = np.zeros((bands, len(freqs)))
+    for k in range(bands):
+        a, c, b = edges[k], edges[k + 1], edges[k + 2]
+        fb[k] = np.clip(np.minimum((freqs - a) / (c - a), (b - freqs) / (b - c)), 0, None)
+    energies = np.log(np.maximum(power @ fb.T, 1e-12))
+    k = np.arange(bands)
+    dct = np.cos(np.pi / bands * (k[None, :] + 0.5) * np.arange(1, coefficients + 1)[:, None]) * np.sqrt(2.0 / bands)
+    total = db(np.mean(frames ** 2, axis=1))
+    return (energies @ dct.T)[total > np.max(total) - 40]
+
+
+def dtw_distance(a, b):
+    """Mean mel-cepstral distance (dB) along the DTW path between two MFCC sequences."""
+    if not len(a) or not len(b):
+        return None
+    cost = (10 / np.log(10)) * np.sqrt(2 * np.sum((a[:, None, :] - b[None, :, :]) ** 2, axis=2))
+    acc = np.empty_like(cost)
+    acc[0] = np.cumsum(cost[0])
+    for i in range(1, len(a)):
+        # acc[i, j] = cost[i, j] + min(acc[i-1, j-1], acc[i-1, j], acc[i, j-1]): the last term
+        # runs along the row, solved by a running minimum over the row's prefix sums.
+        t = cost[i] + np.minimum(acc[i - 1], np.concatenate([[np.inf], acc[i - 1][:-1]]))
+        prefix = np.cumsum(cost[i])
+        acc[i] = prefix + np.minimum.accumulate(t - prefix)
+    i, j, steps = len(a) - 1, len(b) - 1, 1
+    while i > 0 or j > 0:
+        options = []
+        if i > 0 and j > 0:
+            options.append((acc[i - 1, j - 1], i - 1, j - 1))
+        if i > 0:
+            options.append((acc[i - 1, j], i - 1, j))
+        if j > 0:
+            options.append((acc[i, j - 1], i, j - 1))
+        _, i, j = min(options)
+        steps += 1
+    return float(acc[-1, -1] / steps)
+
+
+def sentences_of(wavs, segments):
+    """An engine rendering cut into its sentences (the span of each line's units)."""
+    (x, rate), segs = wavs[0], segments[0]
+    spans = {}
+    for s in segs:
+        k = getattr(s, "sentence", 0)
+        a, b = spans.get(k, (s.start, s.end))
+        spans[k] = (min(a, s.start), max(b, s.end))
+    return [x[int(a * rate) : int(b * rate)] for _, (a, b) in sorted(spans.items())], rate
+
+
+def mean_distance(pairs):
+    d = [dtw_distance(mfcc(x, r), mfcc(y, q)) for (x, r), (y, q) in pairs]
+    d = [v for v in d if v is not None]
+    return float(np.mean(d)) if d else None
+
+
+def source_distance(engine_wavs, engine_segments, festival_wavs):
+    """Mean over the sentences of the DTW mel-cepstral distance to Festival's rendering."""
+    ours, rate = sentences_of(engine_wavs, engine_segments)
+    return mean_distance(zip([(o, rate) for o in ours], festival_wavs))
+
+
 def sentences():
     text = open(CITACE, encoding="utf-8").read()
     out = []
@@ -357,29 +597,34 @@ def sentences():
     return out[:SENTENCES]
 
 
-def render_engine(tool, voice, text_file, work, name):
+def render_engine(tool, voice, text_file, work, name, flow=False):
     wav, lab = os.path.join(work, name + ".wav"), os.path.join(work, name + ".lab")
-    subprocess.run([tool, "render", voice, text_file, wav, lab], check=True)
+    subprocess.run([tool, "render", voice, text_file, wav, lab] + (["--flow"] if flow else []), check=True)
     segs = []
     for line in open(lab, encoding="utf-8"):
-        a, b, unit, word = line.split()
-        segs.append(Segment(float(a), float(b), unit, int(word)))
+        a, b, unit, word, sentence = line.split()[:5]
+        seg = Segment(float(a), float(b), unit, int(word))
+        seg.sentence = int(sentence)
+        segs.append(seg)
     return [read_wav(wav)], [segs]
 
 
-def render_festival(voice, lines, work):
+def render_festival(voice, lines, work, stretch=None):
     """Festival reads each sentence from text; its segments carry the word they belong to."""
     scm = ["(voice_%s)" % voice]
+    if stretch:
+        scm.append("(Parameter.set 'Duration_Stretch %s)" % stretch)
+    tag = voice + ("-slow" if stretch else "")
     for k, s in enumerate(lines):
         s = s.replace("\\", " ").replace('"', " ")
         scm.append('(set! utt (utt.synth (Utterance Text "%s")))' % s)
-        scm.append('(utt.save.wave utt "%s/%s-%d.wav" \'riff)' % (work, voice, k))
+        scm.append('(utt.save.wave utt "%s/%s-%d.wav" \'riff)' % (work, tag, k))
         scm.append(
             '(format t "SENT %d\\n") (mapcar (lambda (x) (format t "%%s %%f %%s\\n" (item.name x) '
             '(item.feat x "end") (item.feat x "R:SylStructure.parent.parent.id"))) '
             "(utt.relation.items utt 'Segment))" % k
         )
-    path = os.path.join(work, voice + ".scm")
+    path = os.path.join(work, tag + ".scm")
     with open(path, "w", encoding="iso-8859-2", errors="ignore") as f:
         f.write("\n".join(scm) + "\n")
     out = subprocess.run(["festival", "-b", path], capture_output=True, check=True)
@@ -389,7 +634,7 @@ def render_festival(voice, lines, work):
         if len(parts) == 2 and parts[0] == "SENT":
             segs, start = [], 0.0
             segments.append(segs)
-            wavs.append(read_wav("%s/%s-%s.wav" % (work, voice, parts[1])))
+            wavs.append(read_wav("%s/%s-%s.wav" % (work, tag, parts[1])))
         elif len(parts) == 3 and segs is not None:
             end = float(parts[1])
             word = None if parts[0] in FEST_PAUSES or parts[2] == "0" else parts[2]
@@ -428,6 +673,53 @@ def marks(tool, build, name):
     return {k: float(v) for k, v in (l.split() for l in out.splitlines())}
 
 
+# The engine's voices, the Festival voice each was built from, and the flowing mode beside the
+# described one.
+FLOW = " flow"
+
+
+def flowing_columns(args, text, work, voices):
+    return [
+        (v + FLOW, render_engine(args.tool, os.path.join(args.build, "share", "mluvix", v), text, work, v + "-flow", True), Kinds(False))
+        for v, _ in voices
+    ]
+
+
+def print_boundary_table(columns, res, lines, work, sources):
+    """Word boundaries, F0 across words and the distance to the source, every column."""
+    byname = {name: (w, s, k) for name, (w, s), k in columns}
+    names = [n for n in byname if n != "espeak-en"]
+    fig = {n: boundary_figures(byname[n][0], byname[n][1], byname[n][2], res[n]["asl"]) for n in names}
+    for n in names:
+        src = sources.get(n.replace(FLOW, ""))
+        fig[n]["mfcc"] = source_distance(byname[n][0], byname[n][1], byname[src][0]) if src else None
+    floors = {}
+    for v, src in sources.items():
+        slowed, _ = render_festival("czech_" + src, lines, work, stretch="1.1")
+        floors[src] = mean_distance(zip(byname[src][0], slowed))
+    rows = [
+        ("boundaries measured (no pause, voiced both sides)", "boundaries", "%d", "–"),
+        ("median level dip at those boundaries, dB", "bdip", "%.1f", ">= -6"),
+        ("  boundaries dipping >=6 dB, %", "bdip_share", "%.0f", "<= 20"),
+        ("  median time >6 dB below the neighbours, ms", "bdip_ms", "%.0f", "–"),
+        ("F0 change inside a word (mean), st", "f0_word", "%+.2f", "–"),
+        ("F0 jump to the next word (mean), st", "f0_jump", "%+.2f", "±0.3"),
+        ("  F0 change inside a word / jump, medians, st", None, None, "–"),
+        ("MFCC distance to the source voice, dB", "mfcc", "%.1f", "<= 15"),
+    ]
+    print()
+    print("word boundaries: the described mode (Male, Female) and the flowing mode (flow)")
+    print("%-50s" % "figure" + "".join("%12s" % n for n in names) + "%13s" % "goal (flow)")
+    for title, key, f, goal in rows:
+        if key is None:
+            cells = ["%+.2f/%+.2f" % (fig[n]["f0_word_median"] or 0, fig[n]["f0_jump_median"] or 0) for n in names]
+        else:
+            cells = ["–" if fig[n][key] is None else f % fig[n][key] for n in names]
+        print("%-50s" % title + "".join("%12s" % c for c in cells) + "%13s" % goal)
+    print("MFCC floor (Festival against itself slowed by a tenth): " +
+          ", ".join("%s %.1f dB" % (src, d) for src, d in floors.items() if d is not None))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
@@ -446,9 +738,11 @@ def main():
     voices = built_voices(args.build)
     columns = [(v, render_engine(args.tool, os.path.join(args.build, "share", "mluvix", v), text, work, v), Kinds(False))
                for v, _ in voices]
+    columns += flowing_columns(args, text, work, voices)
     columns += [(src, render_festival("czech_" + src, lines, work), Kinds(True)) for _, src in voices]
     columns += [("espeak-en", render_espeak(work), Kinds(True))]
     res = {name: measure(w, s, k) for name, (w, s), k in columns}
+    names = [c[0] for c in columns]
     mk = {v: marks(args.tool, args.build, v) for v, _ in voices}
     english = res["espeak-en"]["asl"]
 
@@ -470,9 +764,8 @@ def main():
         ("spectral step at sonorant joins in words, dB", "spectral_step", "%+.1f", "Male ±1.5"),
         ("  the same, share of joins over 3 dB, %", "spectral_steps_over_3", "%.0f", "–"),
     ]
-    names = [c[0] for c in columns]
     print("voice quality on %d fortunes-cs quotations (%.1f min with Male)" % (len(lines), res["Male"]["minutes"]))
-    print("%-50s" % "figure" + "".join("%11s" % n for n in names) + "%13s" % "goal")
+    print("%-50s" % "figure" + "".join("%12s" % n for n in names) + "%13s" % "goal")
     for title, key, f, goal in rows:
         cells = []
         for n in names:
@@ -481,13 +774,14 @@ def main():
                 cells.append(fmt(mk[n][which]) if n in mk else "–")
             else:
                 cells.append(fmt(res[n][key], f))
-        print("%-50s" % title + "".join("%11s" % c for c in cells) + "%13s" % goal)
+        print("%-50s" % title + "".join("%12s" % c for c in cells) + "%13s" % goal)
     for v, _ in voices:
         print(
             "epoch detector on %s's recordings against Festival's marks: %.1f %% within 0.5 ms, "
             "jitter %.2f %% (%d marks)"
             % (v, mk[v]["detector_within_0.5ms"], mk[v]["detector_jitter"], mk[v]["marks_compared"])
         )
+    print_boundary_table(columns, res, lines, work, dict(voices))
     for v, src in voices:
         print("%s against %s: ASL %+.1f dB from the English voice; f %+.1f dB, ch %+.1f dB from the source" % (
             v, src, res[v]["asl"] - english,

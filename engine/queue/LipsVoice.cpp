@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/frontend/Numbers.h"
+#include "engine/queue/Phrase.h"
 #include "engine/queue/Pipeline.h"
 #include "engine/startup/DataFolders.h"
 #include "engine/synth/Renderer.h"
@@ -96,6 +97,8 @@ void LipsVoice::Say(std::u16string_view text) {
   makeEmpty(q.PendingSamples);
   q.QueueWord.clear();
   q.PendingUnits.clear();
+  DropHeldTail(engine_);
+  ForgetPhrase(q);
   q.StopFlag = false;
   if (!q.QueueText.empty()) watchdog_->arm();
   SpeakEvent();
@@ -112,6 +115,10 @@ void LipsVoice::SayLater(std::u16string_view text) {
   const std::size_t room =
       q.QueueText.size() < kQueueCapacity ? kQueueCapacity - q.QueueText.size() : 0;
   q.QueueText.append(fitting(text, room));
+  if (q.StopFlag) {  // speech was stopped: nothing of it is joined onto the new text
+    DropHeldTail(engine_);
+    ForgetPhrase(q);
+  }
   q.StopFlag = false;
   if (!text.empty()) watchdog_->arm();
 }
@@ -127,6 +134,8 @@ void LipsVoice::Reset() {
   makeEmpty(q.PendingSamples);
   q.QueueWord.clear();
   q.PendingUnits.clear();
+  DropHeldTail(engine_);
+  ForgetPhrase(q);
   q.StopFlag = true;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "engine/Engine.h"
@@ -15,6 +17,7 @@
 #include "engine/startup/DataFolders.h"
 #include "engine/voice/VoiceDatabase.h"
 #include "platform/dialog/Dialog.h"
+#include "platform/text/Text.h"
 
 namespace mluvix {
 
@@ -73,6 +76,26 @@ DictionaryTable loadDictionaries(Engine& engine) {
   return combined;
 }
 
+// Flowing speech or the described rendering: MLUVIX_FLOW for this run, else [Voice] Flow of
+// vetra.ini (the user's over the system's), else described. "1" flows and "0" does not; any
+// other value is traced and ignored: a bad MLUVIX_FLOW leaves the choice to the settings, a bad
+// setting to the default.
+bool flowChosen(Engine& engine, const SettingsFiles& settings) {
+  const auto parse = [&](std::u16string_view value, const char* source) -> std::optional<bool> {
+    const std::u16string v = platform::text::trimSpaces(value);
+    if (v == u"1") return true;
+    if (v == u"0") return false;
+    engine.trace.event("startup", std::string(source) + ": \"" + platform::text::toUtf8(v) +
+                                      "\" is neither 1 (flowing) nor 0 (described), ignored");
+    return std::nullopt;
+  };
+  if (const char* env = std::getenv("MLUVIX_FLOW"); env && *env)
+    if (auto flow = parse(platform::text::fromUtf8(env), "MLUVIX_FLOW")) return *flow;
+  if (auto value = ReadLayeredString(settings, u"Voice", u"Flow"))
+    if (auto flow = parse(*value, "[Voice] Flow")) return *flow;
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> DictionaryFiles(const std::filesystem::path& enginePath) {
@@ -113,6 +136,7 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
     engine.GlobalVoice->SelectVoiceFiles(VoiceFilesFor(engine.EnginePath, chosen));
   else
     engine.GlobalVoice->SelectVoice(engine.GlobalSettings.VoiceName());
+  engine.queue.Flow = flowChosen(engine, settings);
   HookWaveWindow(engine);
   engine.frontend.dictionary = loadDictionaries(engine);
   engine.phase = EnginePhase::Running;

@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/frontend/Transcribe.h"
+#include "engine/synth/UnitState.h"
 #include "engine/voice/VoiceDatabase.h"
 #include "platform/text/Text.h"
 
@@ -322,9 +323,9 @@ bool psolaPath(Engine& engine, UnitToken& token, UnitView s, SampleSeq& z, Segme
   for (int k = 0; k < kMaxGrains; ++k) {
     // Pitch ramp over the expected number of periods.
     if (periods != 0) {
-      if (state == 11) {
+      if (state == code(UnitState::SmoothFadeOut)) {
         if (auto v = to16(static_cast<double>(k) / periods * pitchDown)) shift = *v;
-      } else if (state == 10) {
+      } else if (state == code(UnitState::QuestionEnd)) {
         if (auto v = to16(static_cast<double>(k) / periods * pitchUp))
           if (*v != std::numeric_limits<std::int16_t>::min())
             shift = static_cast<std::int16_t>(-*v);
@@ -450,7 +451,7 @@ void crossfade(SampleSeq& wb, std::int64_t first, std::int64_t span, const Segme
 // the segment when it has to be rebuilt rather than shortened in place.
 void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, Segment& y, SampleSeq& owned,
               std::vector<std::int32_t>& x) {
-  if (state == 1 || state == 2) return;
+  if (state == code(UnitState::Enveloped) || state == code(UnitState::FadeIn)) return;
   SampleSeq& wb = engine.renderer.WordBuffer;
   const std::vector<std::int32_t>& prev = engine.renderer.PrevUnitMarks;
   const std::int64_t last = prev.empty() ? 0 : prev.back();
@@ -682,7 +683,7 @@ void RenderUnit(Engine& engine, UnitToken& token) {
   bool plain = false;
   if (m == 0) {
     plain = true;
-  } else if (token.state == 12) {
+  } else if (token.state == code(UnitState::CutAtSecondMark)) {
     cutPath(s, z, owned);
     y = viewOf(owned);
   } else {
@@ -694,7 +695,7 @@ void RenderUnit(Engine& engine, UnitToken& token) {
   }
 
   joinUnit(engine, token.state, z, y, owned, x);
-  if (token.state == 11) {
+  if (token.state == code(UnitState::SmoothFadeOut)) {
     owned = SmoothFadeOut(SampleSeq(y.data, y.data + y.length + 1));
     y = viewOf(owned);
   }
@@ -742,11 +743,13 @@ SampleSeq SmoothFadeOut(const SampleSeq& segment) {
   return r;
 }
 
-SampleSeq RenderUnitString(Engine& engine, std::u16string_view units) {
-  SampleSeq& wb = engine.renderer.WordBuffer;
-  makeEmpty(wb);
-  if (units.empty()) return wb;
+namespace {
 
+// Renders the tokens of a unit string onto WordBuffer as it stands. Returns false when StopFlag
+// abandoned the word. origin: where the unit string rendered as a whole would have begun,
+// relative to WordBuffer's first sample (<= 0). A unit without marks leaves the mark list {0},
+// which joinUnit reads as a mark at the start of that whole; it becomes a mark at origin.
+bool renderTokens(Engine& engine, std::u16string_view units, std::int64_t origin = 0) {
   UnitToken record;  // one record for all tokens, never cleared
   std::size_t begin = 0;
   while (true) {
@@ -755,15 +758,67 @@ SampleSeq RenderUnitString(Engine& engine, std::u16string_view units) {
                                                                       : space - begin),
                record);
     if (engine.renderer.beforeUnit) engine.renderer.beforeUnit(engine);
-    if (engine.queue.StopFlag) {
-      makeEmpty(wb);
-      return wb;
-    }
+    if (engine.queue.StopFlag) return false;
     RenderUnit(engine, record);
+    std::vector<std::int32_t>& marks = engine.renderer.PrevUnitMarks;
+    if (origin != 0 && marks.size() == 1) marks.push_back(static_cast<std::int32_t>(origin));
     if (space == std::u16string_view::npos) break;
     begin = space + 1;
   }
+  return true;
+}
+
+// The first sample of a word of n samples that a unit joined onto its end may change: joinUnit
+// cuts back to the last unit's last synthesis mark and crossfades from its third-last mark (or
+// kDefaultSpan before the last). One sample more is kept, so that the third-last mark stays
+// above 0 once the held samples count from 0, as joinUnit reads a 0 there as missing. n when
+// the end lies too far from the last mark for any join.
+std::int64_t firstJoinable(const std::vector<std::int32_t>& marks, std::int64_t n) {
+  const std::int64_t last = marks.empty() ? 0 : marks.back();
+  if (n <= 0 || n - last >= kJoinReach) return n;
+  std::int64_t first = marks.size() >= 3 ? marks[marks.size() - 3] : 0;
+  if (first == 0) first = last - kDefaultSpan;
+  // At least one sample is held, so that a join reaching beyond the end still finds a word.
+  return std::clamp<std::int64_t>(std::min(first, last) - 1, 0, n - 1);
+}
+
+}  // namespace
+
+SampleSeq RenderUnitString(Engine& engine, std::u16string_view units) {
+  SampleSeq& wb = engine.renderer.WordBuffer;
+  makeEmpty(wb);
+  if (units.empty()) return wb;
+  if (!renderTokens(engine, units)) makeEmpty(wb);
   return wb;
+}
+
+SampleSeq RenderFlowingUnitString(Engine& engine, std::u16string_view units, bool holdTail) {
+  RendererState& r = engine.renderer;
+  SampleSeq& wb = r.WordBuffer;
+  wb.swap(r.HeldTail);
+  makeEmpty(r.HeldTail);
+  const std::int64_t origin = r.HeldOrigin;
+  r.HeldOrigin = 0;
+  if (!units.empty() && !renderTokens(engine, units, origin)) {
+    makeEmpty(wb);
+    return wb;
+  }
+  if (!holdTail) return wb;
+
+  const std::int64_t n = lengthOf(wb);
+  const std::int64_t from = firstJoinable(r.PrevUnitMarks, n);
+  r.HeldOrigin = origin - from;
+  r.HeldTail.assign(wb.begin() + from, wb.end());  // with the word's spare
+  for (std::size_t k = 1; k < r.PrevUnitMarks.size(); ++k)
+    r.PrevUnitMarks[k] = static_cast<std::int32_t>(r.PrevUnitMarks[k] - from);
+  SampleSeq done(wb.begin(), wb.begin() + from);
+  done.push_back(0);
+  return done;
+}
+
+void DropHeldTail(Engine& engine) {
+  makeEmpty(engine.renderer.HeldTail);
+  engine.renderer.HeldOrigin = 0;
 }
 
 }  // namespace mluvix

@@ -63,6 +63,7 @@ ModuleConfig readModuleConfig(const std::string& path) {
       if (ms >= 20 && ms <= 2000)
         config.audioLead = std::chrono::milliseconds(static_cast<int>(ms));
     }
+    if (name == "MluvixFlow" && (value == "0" || value == "1")) config.flow = value == "1";
   }
   return config;
 }

@@ -18,6 +18,7 @@ namespace mluvix::speechd {
 // are ignored, as speech-dispatcher's own modules do.
 struct ModuleConfig {
   std::chrono::milliseconds audioLead{200};  // MluvixAudioLead, 20 … 2000 ms
+  bool flow = true;                          // MluvixFlow 1 (flowing) or 0 (described)
 };
 ModuleConfig readModuleConfig(const std::string& path);
 

@@ -1,5 +1,5 @@
-// mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] (TEXT | -f FILE | --stdin)
-//            [-w FILE.wav]
+// mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] [--flow 1|0]
+//            (TEXT | -f FILE | --stdin) [-w FILE.wav]
 // Speaks the text through the configured sound device and returns when speech has ended, or
 // with -w writes it to a WAV file through the engine's file output, running the pipeline passes
 // back to back (the bytes are those real-time playback sends; only the waiting goes). The file
@@ -47,7 +47,7 @@ void onInterrupt(int) {
 
 int usage() {
   std::fputs(
-      "usage: mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] "
+      "usage: mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] [--flow 1|0] "
       "(TEXT | -f FILE | --stdin) [-w FILE.wav]\n",
       stderr);
   return 2;
@@ -123,6 +123,9 @@ class ProgressBar {
 int verbSay(const Args& args) {
   std::optional<std::int32_t> pitch, tempo, volume;
   std::string voice, file, wave;
+  // Flowing speech unless --flow 0 (or MLUVIX_FLOW) asks for the described rendering.
+  const char* flow = "1";
+  bool flowGiven = false;
   std::optional<std::string> text;
   bool fromStdin = false;
   bool toFile = false;
@@ -139,6 +142,11 @@ int verbSay(const Args& args) {
       if (!v) return usage();
       (a == "--voice" ? voice : a == "-f" ? file : wave) = *v;
       if (a == "-w") toFile = true;
+    } else if (a == "--flow") {
+      const std::string* v = value();
+      if (!v || (*v != "1" && *v != "0")) return usage();
+      flow = *v == "1" ? "1" : "0";
+      flowGiven = true;
     } else if (a == "--stdin") {
       fromStdin = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -169,6 +177,7 @@ int verbSay(const Args& args) {
     return 1;
   }
 
+  setenv("MLUVIX_FLOW", flow, flowGiven ? 1 : 0);
   EngineClient client;
   if (int rc = connectEngine("say", client, voice)) return rc;
   IApp* app = client.app.get();

@@ -130,6 +130,32 @@ TEST_F(StartedEngine, ResetDropsQueuedTextAndBlocksUntilSayLater) {
   EXPECT_EQ(cuts_, (std::vector<std::string>{"jedna", "ctyri", "pet"}));
 }
 
+// Flowing: nothing of speech that Say replaced, Reset dropped or a stop ended is joined onto
+// the next text, and its phrase starts afresh.
+TEST_F(StartedEngine, SayResetAndAStopForgetTheHeldTailAndThePhrase) {
+  q().Flow = true;
+  const auto holdSomething = [this] {
+    engine_.renderer.HeldTail = {1, 2, 3, 0};
+    q().PhraseLetters = 7;
+    q().WordClosesPhrase = false;
+  };
+  holdSomething();
+  voice().Say(u"jedna dva");
+  EXPECT_EQ(engine_.renderer.HeldTail, SampleSeq{0});
+  EXPECT_EQ(q().PhraseLetters, 0);
+  holdSomething();
+  voice().Reset();
+  EXPECT_EQ(engine_.renderer.HeldTail, SampleSeq{0});
+  EXPECT_EQ(q().PhraseLetters, 0);
+  holdSomething();
+  q().StopFlag = true;  // a stop with no pass since
+  voice().SayLater(u"tri");
+  EXPECT_EQ(engine_.renderer.HeldTail, SampleSeq{0});
+  EXPECT_TRUE(q().WordClosesPhrase);
+  speakToTheEnd();
+  EXPECT_EQ(engine_.renderer.HeldTail, SampleSeq{0});
+}
+
 TEST_F(StartedEngine, SayOfEmptyTextStopsButLeavesTheQueueOpen) {
   voice().Say(u"jedna dva tri");
   voice().Say(u"");

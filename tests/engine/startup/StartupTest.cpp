@@ -123,6 +123,39 @@ TEST_F(EngineFolder, SettingsAreReadAtStartAndWrittenBackNormalised) {
   EXPECT_EQ(written.find("007"), std::string::npos);
 }
 
+// Flowing speech: MLUVIX_FLOW over [Voice] Flow of the user's file over the system's, described
+// by default; a value other than 1 or 0 is ignored.
+TEST_F(EngineFolder, TheFlowingModeComesFromTheEnvironmentOrTheSettings) {
+  struct Case {
+    const char* system;
+    const char* user;
+    const char* env;
+    bool flow;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, false}, {"1", nullptr, nullptr, true}, {"1", "0", nullptr, false},
+      {nullptr, " 1 ", nullptr, true},    {"1", "yes", nullptr, false},  {nullptr, "1", "0", false},
+      {nullptr, nullptr, "1", true},      {nullptr, "1", "2", true},
+  };
+  std::filesystem::create_directories(userFile_.parent_path());
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder_ / "vetra.ini");
+    std::filesystem::remove(userFile_);
+    if (c.system) writeFile(folder_ / "vetra.ini", std::string("[Voice]\nFlow=") + c.system + "\n");
+    if (c.user) writeFile(userFile_, std::string("[Voice]\nFlow=") + c.user + "\n");
+    if (c.env)
+      setenv("MLUVIX_FLOW", c.env, 1);
+    else
+      unsetenv("MLUVIX_FLOW");
+    Engine engine;
+    StartEngine(engine, folder_);
+    EXPECT_EQ(engine.queue.Flow, c.flow) << (c.system ? c.system : "-") << " "
+                                         << (c.user ? c.user : "-") << " " << (c.env ? c.env : "-");
+    ShutdownEngine(engine);
+  }
+  unsetenv("MLUVIX_FLOW");
+}
+
 TEST_F(EngineFolder, TheDictionaryIsLoadedFromTheEngineFolder) {
   writeFile(folder_ / "dict.def", "ahoj ahojky\r\n*ing ink\r\n");
   Engine engine;
