@@ -219,6 +219,12 @@ void Form1::Log(const play::LogEvent& e) {
     case Kind::HintGiven:
       results.Hint();
       break;
+    case Kind::RuleGiven:
+      results.RuleGiven(e.first);
+      break;
+    case Kind::SecondTry:
+      results.SecondTry(e.right);
+      break;
     case Kind::WordEnded:
       results.FinishWord(OutcomeText(e.end), e.points, e.endedByClock);
       break;

@@ -5,6 +5,7 @@
 
 #include "game/play/Clock.h"
 #include "game/play/Play.h"
+#include "game/play/SpellingHintsData.h"
 #include "game/speech/CharName.h"
 #include "game/speech/Module1.h"
 #include "game/wordlist/WordList.h"
@@ -191,6 +192,7 @@ Reaction Round::NextWord() {
   wordDone = false;
   letterTyped = false;
   wordHints = 0;
+  ruleCell = -1;
 
   if (options.mix) {
     // Drawn among the entries not yet shown, so that every entry is asked exactly once; a
@@ -276,10 +278,12 @@ Reaction Round::Type(QChar typed) {
   }
   if (!IsSameLetter(QString(typed), QString(cellLetters[pos]))) {
     wordPoints = 0;
+    if (SpeakSpellingRule(pos, typed, r)) return r;
     RevealWord();
     r.At(Cue::Kind::Show);
     // The sound starts before the record goes to the log, which may be slow.
     r.Play(Sound::Fail, true);
+    if (ruleCell == pos) r.Log(Event(LogEvent::Kind::SecondTry));  // wrong again after the rule
     r.Log(Event(LogEvent::Kind::LetterWrong, QString(typed).toUpper(), QString(cellLetters[pos])));
     r.Log(Ended(WordEnd::Wrong, 0));
     r.Say(currentWord);
@@ -287,6 +291,11 @@ Reaction Round::Type(QChar typed) {
   }
   ++wordPoints;
   r.Log(Event(LogEvent::Kind::LetterRight));
+  if (ruleCell == pos) {
+    LogEvent second = Event(LogEvent::Kind::SecondTry);
+    second.right = true;
+    r.Log(second);
+  }
   AcceptLetter(pos, r);
   if (wordDone) return r;
   // The name of the letter the cell shows, whichever accepted variant was typed. A screen
@@ -314,12 +323,32 @@ void Round::AcceptLetter(int index, Reaction& r) {
   ShowScore();
   r.At(Cue::Kind::Show);
   r.Play(Sound::Success, true);
-  r.Log(Ended(wordHints == 0 ? WordEnd::FirstTry : WordEnd::WithHints, wordPoints));
+  // A word finished after a spoken rule was not typed right at the first try.
+  const bool helped = wordHints > 0 || ruleCell >= 0;
+  r.Log(Ended(helped ? WordEnd::WithHints : WordEnd::FirstTry, wordPoints));
   if (!options.english)
     r.Say(currentWord + QStringLiteral(", zisk bodů ") + SpacedNumber(wordPoints));
   else
     r.SayEnglish(currentWord);
   wordPoints = 0;
+}
+
+bool Round::SpeakSpellingRule(int pos, QChar typed, Reaction& r) {
+  if (!options.spellingHints || options.english || ruleCell >= 0) return false;
+  if (!spellingData) spellingData = ShippedSpellingData();  // the game's own, at the first need
+  if (!spellingData) return false;
+  const auto hint = spelling::HintFor(*spellingData, ToU16(currentWord),
+                                      static_cast<std::size_t>(pos), typed.unicode());
+  if (!hint) return false;
+  ruleCell = pos;
+  r.Play(Sound::Shake, true);  // the game's hint sound: not the end of the word yet
+  r.Log(Event(LogEvent::Kind::LetterWrong, QString(typed).toUpper(), QString(cellLetters[pos])));
+  r.Log(Event(LogEvent::Kind::RuleGiven, QString::fromLatin1(spelling::RuleId(hint->rule))));
+  QString sentence = ToQString(hint->spoken);
+  if (!sentence.isEmpty()) sentence[0] = sentence[0].toUpper();
+  r.Say(sentence);
+  r.At(Cue::Kind::Cursor, pos);
+  return true;
 }
 
 void Round::RevealWord() {

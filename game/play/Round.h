@@ -11,10 +11,14 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace hadanka {
 struct WordListContents;
+}
+namespace hadanka::spelling {
+struct SpellingData;
 }
 
 namespace hadanka::play {
@@ -28,13 +32,23 @@ enum class WordEnd { FirstTry, WithHints, Wrong, Unfinished };
 
 // What the round hands to the results log, in the order it happens.
 struct LogEvent {
-  enum class Kind { GameStarted, WordShown, LetterRight, LetterWrong, HintGiven, WordEnded };
+  enum class Kind {
+    GameStarted,
+    WordShown,
+    LetterRight,
+    LetterWrong,
+    HintGiven,
+    RuleGiven,  // first: the id of the spelling rule spoken after a wrong letter ("*rady")
+    SecondTry,  // the letter tried once more after that rule: right tells how it went
+    WordEnded
+  };
   Kind kind{};
   QString first;   // GameStarted: the list's file name; WordShown: the question; LetterWrong: typed
   QString second;  // WordShown: the word; LetterWrong: the letter that belonged in the cell
   WordEnd end = WordEnd::Unfinished;
   int points = 0;
   bool endedByClock = false;
+  bool right = false;
 };
 
 // One step of a reaction.
@@ -95,7 +109,7 @@ struct Reaction {
 struct RoundOptions {
   bool mix = false;            // "*mix": random order
   bool english = false;        // "*english": finished words in English
-  bool spellingHints = false;  // "*rady": the list asks for spelling hints (no rules here yet)
+  bool spellingHints = false;  // "*rady": a wrong letter that is a known pitfall gets its rule
   bool screenReader = false;   // a screen reader echoes typed keys itself
 };
 
@@ -134,6 +148,12 @@ class Round {
   QString runningTimeSetting = QStringLiteral("00:00:00");
   bool clockRunning = false;
   RoundOptions options;
+  // Spelling hints ("*rady"): the rules' data, the game's own unless given, read at the first
+  // wrong letter that may need it (none to be had: the game plays as described); the cell of
+  // the current word whose rule has been spoken and which gets one more try (-1 none yet; one
+  // rule a word, as the log records one).
+  std::shared_ptr<const spelling::SpellingData> spellingData;
+  int ruleCell = -1;
 
   // What the panels show.
   QString questionShown;
@@ -187,6 +207,9 @@ class Round {
 
  private:
   void AcceptLetter(int index, Reaction& r);
+  // With "*rady", the rule for a wrong letter at pos that is a known pitfall, once a word:
+  // the hint sound, the sentence, the marker back on the cell; false when no rule is sure.
+  bool SpeakSpellingRule(int pos, QChar typed, Reaction& r);
   void RevealWord();
   void ShowScore();
   // Why a typed key has no place, and where it would have one.

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "engine/api/EngineTools.h"
+#include "game/play/SpellingHintsData.h"
 #include "game/speech/Module1.h"
 #include "game/teacher/Console.h"
+#include "game/teacher/HintsCheck.h"
 #include "game/teacher/ListCheck.h"
 #include "game/wordlist/WordList.h"
 #include "platform/files/OutputFile.h"
@@ -140,7 +142,8 @@ class WavRecorder {
 };
 
 int Usage() {
-  PrintLine(stderr, QStringLiteral("použití: hadanka --check [--say] [-w SOUBOR.wav] SEZNAM..."));
+  PrintLine(stderr,
+            QStringLiteral("použití: hadanka --check [--say] [--rady] [-w SOUBOR.wav] SEZNAM..."));
   return 2;
 }
 
@@ -152,12 +155,15 @@ QStringList SpokenTextsOfEntry(const QString& question, const QString& answer) {
 
 int RunCheckCommand(const QStringList& arguments) {
   bool say = false;
+  bool hints = false;
   QString wavPath;
   QStringList lists;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
     if (a == QLatin1String("--say")) {
       say = true;
+    } else if (a == QLatin1String("--rady")) {
+      hints = true;
     } else if (a == QLatin1String("-w")) {
       if (++i == arguments.size()) return Usage();
       wavPath = arguments[i];
@@ -168,6 +174,14 @@ int RunCheckCommand(const QStringList& arguments) {
     }
   }
   if (lists.isEmpty()) return Usage();
+  std::shared_ptr<const spelling::SpellingData> hintData;
+  if (hints) {
+    QString error;
+    if (!(hintData = ShippedSpellingData(&error))) {
+      PrintLine(stderr, QStringLiteral("hadanka --check: rady nelze načíst: ") + error);
+      return 2;
+    }
+  }
 
   // A recording that cannot be written is said at once, before the lists are spoken.
   if (!wavPath.isEmpty()) {
@@ -204,6 +218,8 @@ int RunCheckCommand(const QStringList& arguments) {
     }
     const ListCheckReport report = CheckWordList(file.bytes, kMaxWordLetters);
     for (const QString& line : DescribeCheck(path, report)) PrintLine(stdout, line);
+    if (hintData)
+      for (const QString& line : DescribeHints(path, report, *hintData)) PrintLine(stdout, line);
     std::fflush(stdout);
     if (!report.clean()) status = 1;
     if (!say) continue;

@@ -48,7 +48,7 @@ QString frmHelp::HelpText() {
       u"V hlavičce mohou být tyto parametry:",
       u"*mix : slova budou vybírána náhodně.",
       u"*t:00:00 : zadání času pro hru.",
-      u"F2 při výběru souboru: kontrola seznamu.",
+      u"*rady : rady k pravopisu. F2 při výběru: kontrola.",
       u"Přeji hodně zábavy, Ota Kremen.",
   };
   QString text;

@@ -33,7 +33,7 @@ const QStringList kLines{
     "V hlavičce mohou být tyto parametry:",
     "*mix : slova budou vybírána náhodně.",
     "*t:00:00 : zadání času pro hru.",
-    "F2 při výběru souboru: kontrola seznamu.",
+    "*rady : rady k pravopisu. F2 při výběru: kontrola.",
     "Přeji hodně zábavy, Ota Kremen.",
 };
 
