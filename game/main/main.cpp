@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     return RunTool(argc, argv, hadanka::RunReportCommand);
   constexpr const char* kUsage =
       "hadanka                                          the spelling game\n"
-      "hadanka --check [--say] [-w FILE.wav] LIST...    check word lists (and hear them)\n"
+      "hadanka --check [--say] [--rady] [-w FILE.wav] LIST...\n"
+      "                                                 check word lists (hear them, their hints)\n"
       "hadanka --report [--since YYYY-MM-DD] [-o FILE.html] [--log [NAME=]FILE.csv|FOLDER]...\n"
       "                                                 the pupils' results as a web page\n"
       "hadanka --help | --version\n";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spelling hints: when a pupil types a wrong letter that is one of the school's spelling
 // pitfalls, the rule that decides it for this very word, as one short Czech sentence.
 //
@@ -49,7 +50,7 @@ std::u16string_view RuleName(Rule rule);
 struct Hint {
   Rule rule{};
   std::u16string sentence;  // lower case, without a full stop: as a teacher reads it
-  std::u16string spoken;    // the same with the game's names of the letters it names ("pé")
+  std::u16string spoken{};  // the same with the game's names of the letters it names ("pé")
 };
 
 // How a key of the data file matches a word (the keys of the pronunciation dictionary):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spelling hints' data as the game ships it: the folder "rady" of the game's data
 // (GameFolder) holds the rules (pravopis.txt) and the longer forms (tvary.txt).
 #pragma once

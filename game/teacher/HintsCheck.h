@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `hadanka --check --rady LIST...`: beside the list check, every word of the list with the
 // spelling pitfalls it holds and the sentence the game would say for each, so that a teacher
 // can read them before a lesson with "*rady".

@@ -58,6 +58,7 @@ if [ "$with_game" = 1 ]; then
   run $h --version
   run $h --check "$list"
   run $h --check --say -w "$work/list.wav" "$list"
+  run $h --check --rady "$list"
   run $h --report --since 2026-01-01 --log "$source/tests/game/teacher/vysledky.csv" \
     -o "$work/report.html"
   # And anything else is refused with the usage lines.

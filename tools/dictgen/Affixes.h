@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hunspell dictionary with its affix file: every entry with its flags, and the word forms
 // its suffix rules give (hunspell-cs: /usr/share/hunspell/cs_CZ.aff and .dic). Only what the
 // table of longer forms needs: suffixes of one level (no continuation classes), no prefixes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix-dictgen-forms: writes the table of longer forms for the game's spelling hints from
 // hunspell-cs, and measures how much of hunspell-cs the hints can explain.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of longer forms for the game's spelling hints: for a word whose voiced or
 // voiceless letter sounds like its pair (dub: zní p), a form of the same word in which the
 // letter stands before a vowel and is heard as written (duby). The forms come from the

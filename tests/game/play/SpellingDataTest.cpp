@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spelling hints' data files against hunspell-cs: every word the rules file lists is a
 // Czech word, every part of a word occurs in one, every family is a listed word, and the
 // committed table of longer forms is what its generator makes of the installed dictionary.

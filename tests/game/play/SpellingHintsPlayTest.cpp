@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A played game in the window (offscreen) with spelling hints: a list with "*rady" opened from
 // its file, the hints' data read from the game's folder as the program reads it, the pupil's
 // keys typed. A wrong y gets the hint sound, the rule and one more try; a second wrong letter

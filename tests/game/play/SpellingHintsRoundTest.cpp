@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spelling hints in the rules core: with "*rady" a wrong letter that is a known pitfall gets
 // the hint sound, the rule and one more try at the same cell; the log learns the rule and how
 // the try went; a second wrong letter, a letter no rule explains and a list without "*rady"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spelling hints over the shipped data (game/data): the rule and sentence for each pitfall
 // of the shipped lists' words, every vyjmenované slovo and a sample of its families, loan
 // words and exceptions that must never get the regular rule, and the places where no rule is

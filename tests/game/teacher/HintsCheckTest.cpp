@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `hadanka --check --rady`: every word of a list with its pitfalls and the sentence each gets,
 // read before a lesson; an English list gets none; the program's option and its refusals.
 #include <gtest/gtest.h>
