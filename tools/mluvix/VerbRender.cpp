@@ -78,7 +78,7 @@ std::string tokenProblem(std::string_view token) {
       return "the state is not one of 0, 1, 2, 3, 10, 11, 12";
   }
   if (fields.size() > 3 && !parseInteger(std::string(fields[3]), INT32_MIN, INT32_MAX))
-    return "the pitch is not a whole number";
+    return "the pitch must be a whole number";
   return {};
 }
 
