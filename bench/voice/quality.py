@@ -709,7 +709,7 @@ def print_boundary_table(columns, res, lines, work, sources):
         ("MFCC distance to the source voice, dB", "mfcc", "%.1f", "<= 15"),
     ]
     print()
-    print("word boundaries: the described mode (Male, Female) and the flowing mode (flow)")
+    print("word boundaries: every voice described and flowing (flow), beside its Festival source")
     print("%-50s" % "figure" + "".join("%12s" % n for n in names) + "%13s" % "goal (flow)")
     for title, key, f, goal in rows:
         if key is None:
