@@ -413,6 +413,15 @@ Status App::SetAudioDevice(const std::string& name, bool fast) {
              });
 }
 
+std::string App::AudioDevice() {
+  if (!host_.onEngineThread()) return {};
+  try {
+    return host_.running() ? ConfiguredAudioDevice(host_.engine()) : std::string();
+  } catch (...) {
+    return {};
+  }
+}
+
 Status App::RunPass() {
   Status status;
   // Not traced: tools call it every few milliseconds; the pass traces its own stages.

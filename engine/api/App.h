@@ -54,6 +54,7 @@ class App final : public IApp, public IEngineTools {
   automation::Status RenderUnitString(const std::u16string& units,
                                       std::vector<std::int16_t>& out) override;
   automation::Status SetAudioDevice(const std::string& name, bool fast) override;
+  std::string AudioDevice() override;
   automation::Status RunPass() override;
   bool IsIdle() override;
   std::string LastDeviceError() override;

@@ -48,6 +48,10 @@ class IEngineTools : public platform::automation::Unknown {
   // The device for the next stream: an ALSA PCM name, "null", or "wav:PATH". fast: the capture
   // device writes as fast as possible instead of at real-time pace.
   virtual Status SetAudioDevice(const std::string& name, bool fast) = 0;
+  // The device the next stream opens: the one SetAudioDevice chose, else MLUVIX_AUDIO_DEVICE,
+  // else [Audio] Device of the settings, else "default". A client that plays sound of its own
+  // opens this one, so that everything it says goes to one place. "" on another thread.
+  virtual std::string AudioDevice() = 0;
   // One pipeline pass now, as the 50 ms tick would run it, then dispatch pending notices.
   virtual Status RunPass() = 0;
   // Queue idle, Speaking false and no device buffer queued.
