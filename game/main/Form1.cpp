@@ -363,6 +363,7 @@ QString Form1::CellText(int index) const {
 
 void Form1::Form_Load() {
   screenReaderActive = QueryScreenReader();
+  WatchScreenReader([](bool active) { screenReaderActive = active; });
   Timer1->stop();
   CreateSpeechEngine();
   BuildCharacterNames();
