@@ -7,6 +7,7 @@
 #include "engine/api/TypeLibrary.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/frontend/Dictionary.h"
+#include "engine/frontend/LanguageLayer.h"
 #include "engine/frontend/Numbers.h"
 #include "engine/frontend/WordUnits.h"
 #include "engine/queue/LipsVoice.h"
@@ -367,6 +368,16 @@ Status App::LoadDictionary(const std::string& path) {
   return run("LoadDictionary", {platform::text::fromUtf8(path)}, [&](Engine& e, Variant&) {
     if (!FileExists(path)) return Status::error(au::kErrorFileNotFound, "File not found: " + path);
     e.frontend.dictionary = mluvix::LoadDictionary(path);
+    return Status::success();
+  });
+}
+
+Status App::SetLanguage(const std::string& language) {
+  return run("SetLanguage", {platform::text::fromUtf8(language)}, [&](Engine& e, Variant&) {
+    if (!SelectLanguageLayer(e, language))
+      return Status::error(au::kErrorFileNotFound,
+                           "No pronunciation layer for \"" + language +
+                               "\": " + LanguageLayerFile(e.EnginePath, language).string());
     return Status::success();
   });
 }

@@ -48,6 +48,7 @@ class App final : public IApp, public IEngineTools {
   void SetStageObserver(std::function<void(const StageReport&)> observer) override;
   automation::Status SelectVoice(const std::string& pathOrName) override;
   automation::Status LoadDictionary(const std::string& path) override;
+  automation::Status SetLanguage(const std::string& language) override;
   automation::Status ExpandNumbers(const std::u16string& text, std::u16string& out) override;
   automation::Status WordUnits(const std::u16string& word, std::int32_t punctClass,
                                std::int16_t tempo, std::u16string& out) override;

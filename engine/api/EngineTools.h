@@ -38,6 +38,8 @@ class IEngineTools : public platform::automation::Unknown {
   // folder part.
   virtual Status SelectVoice(const std::string& pathOrName) = 0;
   virtual Status LoadDictionary(const std::string& path) = 0;
+  // The pronunciation layer for a language: "sk" (Slovak, before the dictionary) or "cs" (none).
+  virtual Status SetLanguage(const std::string& language) = 0;
   virtual Status ExpandNumbers(const std::u16string& text, std::u16string& out) = 0;
   // The unit string the renderer would receive for a cut word of that class at that tempo.
   virtual Status WordUnits(const std::u16string& word, std::int32_t punctClass, std::int16_t tempo,
