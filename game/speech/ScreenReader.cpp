@@ -1,5 +1,6 @@
 #include "game/speech/ScreenReader.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -55,12 +56,13 @@ QStringList CommandLineOf(uint pid) {
   return argv;
 }
 
-bool ProgramOfConnectionIsScreenReader(const QDBusConnection& bus, const QString& name) {
+// The process of a connection of the bus, 0 when the bus does not say.
+uint ProcessOf(const QDBusConnection& bus, const QString& name) {
   QDBusMessage call = QDBusMessage::createMethodCall(kDBus, "/org/freedesktop/DBus", kDBus,
                                                      QStringLiteral("GetConnectionUnixProcessID"));
   call << name;
   const QDBusReply<uint> pid = Call(bus, call, kBusTimeoutMs);
-  return pid.isValid() && IsScreenReaderCommand(CommandLineOf(pid.value()));
+  return pid.isValid() ? pid.value() : 0;
 }
 
 // The registry's applications: (bus name, object path) pairs of GetChildren on its root.
@@ -130,10 +132,14 @@ bool ScreenReaderOnAccessibilityBus(const QDBusConnection& bus) {
            kBusTimeoutMs);
   if (list.type() == QDBusMessage::ReplyMessage && !list.arguments().isEmpty())
     for (const QString& name : list.arguments().first().toStringList())
-      if (name.startsWith(u':') && name != bus.baseService() &&
-          ProgramOfConnectionIsScreenReader(bus, name))
-        return true;
+      if (name.startsWith(u':') && name != bus.baseService())
+        if (const uint pid = ProcessOf(bus, name); pid && IsScreenReaderCommand(CommandLineOf(pid)))
+          return true;
+  // The game's own applications (Qt serves its accessible objects on this thread) are never
+  // asked: a blocking call to this thread would wait for itself.
+  const uint self = static_cast<uint>(QCoreApplication::applicationPid());
   for (const auto& [service, path] : RegistryApplications(bus)) {
+    if (service == bus.baseService() || ProcessOf(bus, service) == self) continue;
     const auto name = Property(bus, service, path, QStringLiteral("org.a11y.atspi.Accessible"),
                                QStringLiteral("Name"), kApplicationTimeoutMs);
     if (name && IsScreenReaderName(name->toString())) return true;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <cstdio>
 
 #include "game/speech/ScreenReader.h"
 
@@ -269,24 +270,26 @@ class ScreenReaderTest : public QObject {
       QList<bool> changes;
       connect(&watch, &hadanka::ScreenReaderWatch::changed, this, [&](bool a) { changes << a; });
 
-      // An application named "orca" joins the registry, on a connection of its own.
+      // An application named "orca" joins the registry, from a process of its own (the
+      // game never asks its own applications).
       {
-        Server orca(a11yAddress_);
-        auto* app = new RootObject;
-        auto* adaptor = new RootAdaptor(app);
-        adaptor->name_ = QStringLiteral("orca");
-        orca.add(app, QStringLiteral("/org/a11y/atspi/accessible/root"));
+        QProcess orca;
+        orca.start(QCoreApplication::applicationFilePath(), {"--serve-application", a11yAddress_});
+        QVERIFY(orca.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return orca.canReadLine(); }, 5000));
+        const QString service = QString::fromUtf8(orca.readLine()).trimmed();
         QMetaObject::invokeMethod(
             root,
             [&] {
-              root->children = {
-                  {orca.bus.baseService(), QDBusObjectPath("/org/a11y/atspi/accessible/root")}};
+              root->children = {{service, QDBusObjectPath("/org/a11y/atspi/accessible/root")}};
             },
             Qt::BlockingQueuedConnection);
         QVERIFY(QTest::qWaitFor([&] { return watch.active(); }, 5000));
         QCOMPARE(changes, QList<bool>{true});
         QMetaObject::invokeMethod(
             root, [&] { root->children.clear(); }, Qt::BlockingQueuedConnection);
+        orca.kill();
+        orca.waitForFinished();
       }  // Orca ends: its connection leaves the bus
       QVERIFY(QTest::qWaitFor([&] { return !watch.active(); }, 5000));
       QCOMPARE(changes, (QList<bool>{true, false}));
@@ -326,5 +329,23 @@ class ScreenReaderTest : public QObject {
   }
 };
 
-QTEST_MAIN(ScreenReaderTest)
+// With --serve-application ADDRESS: an application of the registry named "orca" on the bus
+// at ADDRESS, in a process of its own; prints its bus name and serves until killed.
+int main(int argc, char** argv) {
+  if (argc == 3 && QByteArray(argv[1]) == "--serve-application") {
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(argv[2]), "orca");
+    auto* object = new RootObject;
+    auto* adaptor = new RootAdaptor(object);
+    adaptor->name_ = QStringLiteral("orca");
+    bus.registerObject(QStringLiteral("/org/a11y/atspi/accessible/root"), object,
+                       QDBusConnection::ExportAdaptors);
+    std::printf("%s\n", qPrintable(bus.baseService()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+  }
+  QCoreApplication app(argc, argv);
+  ScreenReaderTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "ScreenReaderTest.moc"
