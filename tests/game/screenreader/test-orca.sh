@@ -11,14 +11,14 @@
 # false) or as GNOME's switch does ("switch": the property set first). The keys of the game go
 # in by xdotool at fixed times. Prints each voice's speech time, their overlap and where it lay
 # (seconds from the start of the recording, beside the keys), and leaves the recordings in the
-# work folder it names. Needs orca, xvfb, pulseaudio, pulseaudio-utils, libasound2-plugins,
+# work folder it names. Needs orca, openbox, xvfb, pulseaudio, pulseaudio-utils, libasound2-plugins,
 # xdotool, speech-dispatcher-espeak-ng and python3-numpy; about two minutes.
 set -u
 BUILD=$(realpath "${1:-build}")
 MODE=${2:-hand}
 
 if [ -z "${HADANKA_ORCA_INNER:-}" ]; then
-  for tool in Xvfb orca pulseaudio parec xdotool speech-dispatcher dbus-run-session; do
+  for tool in Xvfb openbox orca pulseaudio parec xdotool speech-dispatcher dbus-run-session; do
     command -v "$tool" >/dev/null || { echo "test-orca: $tool is missing" >&2; exit 2; }
   done
   HADANKA_ORCA_INNER=1 exec dbus-run-session -- bash "$0" "$@"
@@ -43,6 +43,10 @@ done
 Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
 export DISPLAY=":$DISPLAY_NUMBER"
+sleep 1
+# A window manager, so that windows are activated and Orca follows the focus.
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
 
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
   -L module-native-protocol-unix \
@@ -95,7 +99,7 @@ PIDS+=($GAME)
 sleep 6
 # No window manager: the game's window is given the keyboard focus as one would.
 WINDOW=$(xdotool search --onlyvisible --pid "$GAME" | head -1)
-[ -n "$WINDOW" ] && xdotool windowfocus "$WINDOW"
+[ -n "$WINDOW" ] && xdotool windowactivate "$WINDOW"
 xdotool mousemove 300 300
 sleep 2
 # A list chosen, a question asked again, the cursor moved, letters typed, the reports, help.
