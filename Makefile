@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two set-up commands: `make run` and `make test`. Both install the missing Debian
 # packages, configure and build into build/, then run the main job or every test.
 BUILD ?= build
@@ -6,7 +7,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEMO_WAV := $(abspath $(BUILD))/demo.wav
 DEMO_TEXT := Dobrý den, vítejte ve hře Hádanka.
 
-.PHONY: all setup configure build run test test-orca test-sanitizers test-tsan fuzz soak bench voice screenshots deb test-package format clean
+.PHONY: all setup configure build run test test-orca test-sanitizers test-tsan fuzz soak bench voice screenshots deb test-package test-reproducible format clean
 
 all: build
 
@@ -80,7 +81,8 @@ soak: build
 bench: build
 	cmake --build $(BUILD) --target bench
 
-# Both default voices, into build/share/mluvix (also part of `build`).
+# The voices whose Festival source is installed (Male, Female, Child, Male2), into
+# build/share/mluvix (also part of `build`); the others are named and skipped at configure.
 voice: configure
 	cmake --build $(BUILD) -j $(JOBS) --target voices
 
@@ -88,17 +90,22 @@ voice: configure
 screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
-# The Debian package build/deb/hadanka_<version>-1_<arch>.deb, packed by CPack from this build
-# folder (voices and man pages included), then checked by lintian: its errors fail the target,
-# its warnings are listed.
-deb: build
-	rm -f $(BUILD)/deb/hadanka_*.deb
-	cd $(BUILD) && cpack -G DEB
-	lintian $(BUILD)/deb/hadanka_*.deb
+# The Debian packages (mluvix, mluvix-voices-cs, speech-dispatcher-mluvix, hadanka) in
+# build/deb: dpkg-buildpackage on a clean copy of the source tree, with Debian's build flags and
+# without running the test suite again (DEB_BUILD_OPTIONS=nocheck unless set), then
+# lintian --pedantic, whose every tag fails the target unless debian/ overrides it with a reason.
+DEB_OUT ?= $(abspath $(BUILD))/deb
+deb: setup
+	bash packaging/build-debs.sh $(DEB_OUT) $(JOBS)
 
-# As root (CI): installs the package, uses it as a new ordinary user, removes it again.
+# As root (CI): installs the packages with apt, uses them as new ordinary users (the engine
+# alone with the speech-dispatcher module, then the game), an administrator's setting, purge.
 test-package: deb
-	bash tests/packaging/install_package.sh $(BUILD)
+	bash tests/packaging/install_package.sh $(DEB_OUT)
+
+# The packages of `make deb` built a second time elsewhere, compared byte for byte.
+test-reproducible: deb
+	bash tests/packaging/reproducible.sh $(DEB_OUT) $(abspath $(BUILD))/deb-again $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's one state object. The library owns one per process; every subsystem receives
 // it by reference and reads or writes the values it is entitled to.
 #pragma once
@@ -12,6 +13,7 @@
 #include "engine/frontend/Numbers.h"
 #include "engine/frontend/Transcribe.h"
 #include "engine/queue/QueueState.h"
+#include "engine/settings/SaveOnSignal.h"
 #include "engine/settings/Setting.h"
 #include "engine/startup/Trace.h"
 #include "engine/synth/Renderer.h"
@@ -43,6 +45,7 @@ struct Engine {
   EnginePhase phase = EnginePhase::NotStarted;
   std::filesystem::path EnginePath;  // folder of the engine library
   cSetting GlobalSettings;
+  SaveOnSignal settingsOnSignal;  // SIGTERM and SIGHUP save GlobalSettings while running
   std::unique_ptr<LipsVoice> GlobalVoice;
 
   QueueState queue;

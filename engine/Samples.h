@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sample sequences: signed 16-bit PCM, 22,050 per second, mono. A sequence with upper bound n
 // holds n playable samples (elements 0 .. n-1) and one spare element n that is never played,
 // so a std::vector of size n + 1. "Empty" is the single element 0 (upper bound 0). Pitch-mark

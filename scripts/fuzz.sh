@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzzer of a fuzz build folder at the same time, each for SECONDS, on a working copy
 # of its seed corpus (the tree's corpus stays as it is), and prints one line per target:
 # executions, coverage (edges) and features. An input that faults is kept under

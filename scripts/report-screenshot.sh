@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A picture of the teacher's report made from a sample results log, for `make screenshots`:
 # the page and its PNG rendering by headless Chromium. Usage: report-screenshot.sh HADANKA LOG OUT
 set -euo pipefail

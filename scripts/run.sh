@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main job of `make run`: the game on a display; without one, the demo sentence spoken by
 # the default voice into a WAV file.
 set -euo pipefail

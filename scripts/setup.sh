@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages of scripts/packages.txt that are missing. As root it runs
 # apt-get update once and then apt-get install -y; otherwise it prints the exact command and
 # stops. Nothing is installed when every package is present.

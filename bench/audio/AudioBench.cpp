@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio output benchmark, on the silent and capture devices at real-time pace (a sound card's
 // timing). Prints:
 //  - latency: from Say to the first buffer handed to the device, over random phases of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped pronunciation dictionary over every hunspell-cs stem: how many stems still break
 // each rule of how Czech is heard, read by the letter rules alone and with the dictionary, and
 // what the dictionary costs a word (its lookup is a linear scan of the table, token by token).

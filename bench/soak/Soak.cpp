@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak: creates the engine by its ProgID like any client and, for the given number of
 // seconds, makes random calls on it (speech of random length, stops, queries, settings in and
 // out of range) while dispatching like a GUI thread. Every few seconds it stops calling and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """sd_mluvix beside speech-dispatcher's own espeak-ng module under one server of its own.
 
 For each module, several rounds in turn (the machine is shared, so both see the same load):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synthesis speed: the words of a few pages of Czech prose are cut by the speech queue and
 // rendered one by one by the synthesis step (numbers, transcription, pause, PSOLA), as the
 // engine tick does, against a generated voice of realistic size. Reports words per second,

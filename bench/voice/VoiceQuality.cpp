@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C++ half of the voice-quality benchmark (quality.py measures the sound).
 //
-//   voice_quality render VOICE TEXT OUT.wav OUT.lab
+//   voice_quality render VOICE TEXT OUT.wav OUT.lab [--flow]
 //     Speaks every line of TEXT (UTF-8) with the voice at the engine's default volume, word by
 //     word as the engine does, into a 22,050 Hz WAV, and writes one line per unit to OUT.lab:
-//     "start end name word" (seconds; word counts the words from 0).
+//     "start end name word line" (seconds; word and line count from 0). With --flow, as the
+//     engine's flowing mode speaks: the words of a phrase joined, the pitch across the phrase.
 //   voice_quality marks VOICE RECORDINGS
 //     Compares the pitch marks stored in the voice, and those the epoch detector finds in the
 //     same recordings, with the marks Festival synthesised them with (X.pm): key value lines.
@@ -18,6 +20,7 @@
 
 #include "engine/Engine.h"
 #include "engine/frontend/Transcribe.h"
+#include "engine/queue/Phrase.h"
 #include "engine/synth/Renderer.h"
 #include "engine/voice/VoiceDatabase.h"
 #include "platform/text/Text.h"
@@ -73,20 +76,68 @@ std::vector<std::u16string> tokensOf(const std::u16string& units) {
   return out;
 }
 
-int render(const fs::path& voice, const fs::path& text, const fs::path& wav, const fs::path& lab) {
-  Engine engine;
+const char16_t* pauseFor(std::int16_t cls) {
+  return cls == 1 || cls == 2 ? u" -,70,0" : cls == 3 ? u" -,40,0" : u"";
+}
+
+// An engine with the voice, at the engine's default volume.
+void loadEngine(Engine& engine, const fs::path& voice) {
   InitRenderer(engine);
-  engine.queue.Volume = 10;  // the engine's default volume
+  engine.queue.Volume = 10;
   LoadVoiceFiles(engine.voice, engine.voiceParams, IndexPath(voice), SamplePath(voice));
+}
+
+// The flowing mode: each word is transcribed in its place in the phrase (the words up to the
+// next punctuation) and rendered onto the tail held back from the word before. A unit's start
+// is the length of the word buffer before it, as in the prefix rendering of render().
+void renderFlowingLine(Engine& engine, const std::vector<Word>& words, std::vector<double>& all,
+                       std::ostream& labels, int& wordIndex, int lineIndex) {
+  std::vector<std::int64_t> starts;
+  engine.renderer.beforeUnit = [&starts](Engine& e) {
+    starts.push_back(upperBound(e.renderer.WordBuffer));
+  };
+  std::int32_t before = 0;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    std::int32_t after = 0;
+    for (std::size_t v = w + 1; v < words.size() && words[v - 1].punctClass == 0; ++v)
+      after += LettersOf(words[v].text);
+    const std::int32_t letters = LettersOf(words[w].text);
+    const WordPlace place = PlaceInPhrase(before, letters, after, words[w].punctClass);
+    before = place.closesPhrase ? 0 : before + letters;
+    const std::u16string units = TranscribeWord(engine, words[w].text, words[w].punctClass, place) +
+                                 pauseFor(words[w].punctClass);
+    starts.clear();
+    const SampleSeq done = RenderFlowingUnitString(engine, units, !place.closesPhrase);
+    const double at = static_cast<double>(all.size());  // where the word buffer began
+    starts.push_back(upperBound(done) + upperBound(engine.renderer.HeldTail));
+    const std::vector<std::u16string> tokens = tokensOf(units);
+    for (std::size_t k = 0; k < tokens.size() && k + 1 < starts.size(); ++k) {
+      const std::u16string name = tokens[k].substr(0, tokens[k].find(u','));
+      labels << (at + starts[k]) / kSampleRate << " " << (at + starts[k + 1]) / kSampleRate << " "
+             << platform::text::toUtf8(name) << " " << wordIndex << " " << lineIndex << "\n";
+    }
+    for (int k = 0; k < upperBound(done); ++k) all.push_back(done[k] / 32768.0);
+    ++wordIndex;
+  }
+  engine.renderer.beforeUnit = nullptr;
+}
+
+int render(const fs::path& voice, const fs::path& text, const fs::path& wav, const fs::path& lab,
+           bool flowing) {
+  Engine engine;
+  loadEngine(engine, voice);
   std::ifstream in(text);
   std::ofstream labels(lab);
   std::vector<double> all;
   std::string line;
   int wordIndex = 0;
-  auto pauseFor = [](std::int16_t cls) {
-    return cls == 1 || cls == 2 ? u" -,70,0" : cls == 3 ? u" -,40,0" : u"";
-  };
-  while (std::getline(in, line)) {
+  int lineIndex = 0;
+  for (; std::getline(in, line); ++lineIndex) {
+    if (flowing) {
+      renderFlowingLine(engine, wordsOf(platform::text::fromUtf8(line)), all, labels, wordIndex,
+                        lineIndex);
+      continue;
+    }
     for (const Word& w : wordsOf(platform::text::fromUtf8(line))) {
       const std::u16string units =
           TranscribeWord(engine, w.text, w.punctClass) + pauseFor(w.punctClass);
@@ -107,7 +158,7 @@ int render(const fs::path& voice, const fs::path& text, const fs::path& wav, con
       for (std::size_t k = 0; k < tokens.size(); ++k) {
         const std::u16string name = tokens[k].substr(0, tokens[k].find(u','));
         labels << (at + bounds[k]) / kSampleRate << " " << (at + bounds[k + 1]) / kSampleRate << " "
-               << platform::text::toUtf8(name) << " " << wordIndex << "\n";
+               << platform::text::toUtf8(name) << " " << wordIndex << " " << lineIndex << "\n";
       }
       for (int k = 0; k < upperBound(s); ++k) all.push_back(s[k] / 32768.0);
       ++wordIndex;
@@ -190,13 +241,14 @@ int marks(const fs::path& voice, const fs::path& dir) {
 int main(int argc, char** argv) {
   const std::vector<std::string> a(argv + 1, argv + argc);
   try {
-    if (a.size() == 5 && a[0] == "render") return render(a[1], a[2], a[3], a[4]);
+    if ((a.size() == 5 || (a.size() == 6 && a[5] == "--flow")) && a[0] == "render")
+      return render(a[1], a[2], a[3], a[4], a.size() == 6);
     if (a.size() == 3 && a[0] == "marks") return marks(a[1], a[2]);
   } catch (const std::exception& e) {
     std::cerr << "voice_quality: " << e.what() << "\n";
     return 1;
   }
-  std::cerr << "usage: voice_quality render VOICE TEXT OUT.wav OUT.lab\n"
+  std::cerr << "usage: voice_quality render VOICE TEXT OUT.wav OUT.lab [--flow]\n"
                "       voice_quality marks VOICE RECORDINGS\n";
   return 2;
 }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Side by side, on the same real Czech text (the quotations of fortunes-cs's "citace", without
 # their attributions): mluvix say into a WAV, and espeak-ng -v cs into a WAV. Prints for each
 # the seconds of audio, the CPU seconds, the real-time factor (seconds of audio per second of

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How the default voices sound, measured on real Czech sentences.
 
-The same quotations of fortunes-cs are spoken by Male and Female (through the engine, unit by
-unit, with the boundaries of every unit known), by the Festival voices they are recorded from
-(czech_machac, czech_dita, with Festival's own segment boundaries) and by espeak-ng's English
-voice, which the game speaks English with. Each figure is measured the same way on all of
-them; the last column is the goal for Male and Female.
+The same quotations of fortunes-cs are spoken by every voice the build made (Male, Female,
+Child, Male2: through the engine, unit by unit, with the boundaries of every unit known), by
+the Festival voices they are recorded from (czech_machac, czech_dita, czech_krb, czech_ph, with
+Festival's own segment boundaries) and by espeak-ng's English voice, which the game speaks
+English with. Each figure is measured the same way on all of them; the last column is the goal
+for every engine voice.
 
 Figures (levels are RMS in dB full scale; a frame is 1 ms unless said otherwise):
 - gaps/min: silent stretches (frames 40 dB below the active speech level) of 15 ms or more
@@ -24,6 +26,27 @@ Figures (levels are RMS in dB full scale; a frame is 1 ms unless said otherwise)
   20 ms of each; in the engine's output before a unit's last fifth, where the renderer may
   fade it) differ by more than 3 dB.
 - f, ch below vowels: median vowel level minus the level of f and of ch.
+- spectral step: at joins inside a word between two vowels or sonorants, how much more the
+  shape of the spectrum changes across the join than 15 ms apart on either side of it
+  (spectral_steps); the median, and the share of joins stepping over 3 dB.
+
+Word boundaries (the engine's flowing and described modes side by side; boundaries between
+two words with no pause and a voiced phone on both sides):
+- boundary dip: the lowest pitch-period level (RMS over one period of the voice's median F0,
+  every 1 ms) within 15 ms of the boundary, against the lower of the levels 25 to 60 ms before
+  and after it; the median over the boundaries, the share dipping 6 dB or more, and the median
+  time within 25 ms of the boundary spent more than 6 dB below.
+- F0 inside a word / jump to the next: the median F0 (autocorrelation, 5 ms steps, frames
+  beyond a factor of 1.6 from the voice's median dropped as octave errors) of a word's last
+  vowel minus that of its first, in semitones, averaged over the words of two vowels or more;
+  and the next word's first vowel minus the last vowel of the word before, averaged over the
+  boundaries without a pause.
+- MFCC distance to the source: the mel-cepstral distance (c1..c12 of 26 log mel bands from 100
+  to 7000 Hz, 25 ms frames every 10 ms; 10/ln 10 * sqrt(2 * sum of squared differences), dB)
+  between the engine's rendering of a sentence and Festival's rendering of the same sentence
+  with the voice the engine's voice was built from, averaged along the DTW path between the
+  two; the mean over the sentences. The floor is Festival against itself slowed by a tenth
+  (Duration_Stretch 1.1): what timing alone leaves after the alignment.
 """
 
 import argparse
@@ -245,13 +268,63 @@ def count_clicks(x, rate, segs, kinds, asl):
     return clicks
 
 
+# Bands of the spectral step: 14 bands evenly spaced in log frequency from 250 Hz to 5 kHz,
+# where the vowels' and sonorants' formants lie and every source still has its sound.
+STEP_BANDS = np.geomspace(250.0, 5000.0, 15)
+STEP_FRAME = 0.015
+
+
+def band_shape(x, rate, a):
+    """Band levels (dB) of the 15 ms from a seconds on, Hann-windowed, less their mean: the
+    shape of the spectrum, whatever its level (the level is the dips' business)."""
+    n = int(STEP_FRAME * rate)
+    seg = x[max(0, int(a * rate)) : max(0, int(a * rate)) + n]
+    if len(seg) < n:
+        return None
+    spec = np.abs(np.fft.rfft(seg * np.hanning(n), 4 * n)) ** 2
+    freqs = np.fft.rfftfreq(4 * n, 1.0 / rate)
+    bands = np.array([db(np.mean(spec[(freqs >= lo) & (freqs < hi)]))
+                      for lo, hi in zip(STEP_BANDS, STEP_BANDS[1:])])
+    return bands - np.mean(bands)
+
+
+def spectral_steps(x, rate, segs, kinds):
+    """At every join inside a word between two vowels or sonorants, each 45 ms or longer: how
+    much more the spectrum's shape changes across the join (the 15 ms before it against the 15
+    ms after it, RMS over the bands) than it changes 15 ms apart inside the sound on either
+    side (30 to 15 ms before the join against 15 to 0 ms, and the same after it; their mean),
+    in dB. Near 0 where the join is as smooth as the sound around it."""
+    f = STEP_FRAME
+    out = []
+    for prev, nxt in zip(segs, segs[1:]):
+        if prev.word is None or prev.word != nxt.word:
+            continue
+        if not (kinds.is_vowel_or_sonorant(prev) and kinds.is_vowel_or_sonorant(nxt)):
+            continue
+        if prev.end - prev.start < 3 * f or nxt.end - nxt.start < 3 * f:
+            continue
+        j = nxt.start
+        shapes = [band_shape(x, rate, j + k * f) for k in (-3, -2, -1, 0, 1, 2)]
+        if any(s is None for s in shapes):
+            continue
+
+        def apart(a, b):
+            return float(np.sqrt(np.mean((a - b) ** 2)))
+
+        across = apart(shapes[2], shapes[3])
+        inside = (apart(shapes[0], shapes[1]) + apart(shapes[4], shapes[5])) / 2
+        out.append(across - inside)
+    return out
+
+
 def measure(wavs, segments, kinds):
     """The figures over a list of (samples, rate) with their segments."""
     asl = active_speech_level(np.concatenate([x for x, _ in wavs]), wavs[0][1])
     minutes = sum(len(x) / rate for x, rate in wavs) / 60
     gaps = clicks = pairs = apart = 0
-    dips, vowels, f_levels, ch_levels = [], [], [], []
+    dips, vowels, f_levels, ch_levels, steps = [], [], [], [], []
     for (x, rate), segs in zip(wavs, segments):
+        steps += spectral_steps(x, rate, segs, kinds)
         gaps += count_gaps(x, rate, segs, kinds, asl)
         dips += join_dips(x, rate, segs, kinds, asl)
         clicks += count_clicks(x, rate, segs, kinds, asl)
@@ -287,7 +360,231 @@ def measure(wavs, segments, kinds):
         "syllables": 100.0 * apart / pairs if pairs else None,
         "f": below(f_levels),
         "ch": below(ch_levels),
+        "spectral_step": float(np.median(steps)) if steps else None,
+        "spectral_steps_over_3": 100.0 * sum(s > 3 for s in steps) / len(steps) if steps else None,
     }
+
+
+# --- Word boundaries, F0 and the distance to the source ------------------------------------
+
+FEST_VOICED = FEST_VOWELS | FEST_SONORANTS | {"r", "r~", "b", "d", "d~", "g", "z", "z~", "h", "dz", "dz~"}
+UNIT_VOICED = UNIT_VOWELS | UNIT_SONORANTS | set("rřbdďgzžh")
+
+
+def voiced_end(kinds, s, first):
+    """Whether the segment's first (or last) phone is voiced."""
+    if kinds.festival:
+        return s.name in FEST_VOICED
+    if s.name.startswith("ch"):
+        return False
+    letter = s.name[:1] if first else s.name[-1:]
+    return letter in UNIT_VOICED
+
+
+def f0_track(x, rate, hop=0.005, window=0.03, lo=60.0, hi=400.0):
+    """F0 in Hz every `hop` seconds (0 where unvoiced): the normalised autocorrelation's highest
+    peak between 1/hi and 1/lo, voiced when it reaches 0.6 and the frame is not near silence."""
+    n, step = int(window * rate), int(hop * rate)
+    count = max(0, (len(x) - n) // step + 1)
+    out = np.zeros(count)
+    if not count:
+        return out
+    lags = np.arange(int(rate / hi), int(rate / lo) + 1)
+    size = 1 << int(np.ceil(np.log2(2 * n)))
+    loud = 10 * np.log10(max(np.mean(x ** 2), 1e-20)) - 30
+    win = np.hanning(n)
+    # The window's own autocorrelation: dividing by it keeps long lags from being penalised.
+    wr = np.fft.irfft(np.abs(np.fft.rfft(win, size)) ** 2, size)[: lags[-1] + 1]
+    wr = wr / wr[0]
+    for first in range(0, count, 2000):
+        idx = np.arange(first, min(count, first + 2000))
+        frames = x[idx[:, None] * step + np.arange(n)[None, :]]
+        power = np.mean(frames ** 2, axis=1)
+        spec = np.fft.rfft(frames * win, size)
+        r = np.fft.irfft(np.abs(spec) ** 2, size)[:, : lags[-1] + 1]
+        r = r / np.maximum(r[:, :1], 1e-20) / wr[None, :]
+        best = np.argmax(r[:, lags], axis=1)
+        peak = r[np.arange(len(idx)), lags[best]]
+        ok = (peak >= 0.6) & (10 * np.log10(np.maximum(power, 1e-20)) > loud)
+        out[idx] = np.where(ok, rate / lags[best], 0.0)
+    # Octave errors: only frames within a factor of 1.6 of the voice's median count.
+    if np.any(out > 0):
+        median = np.median(out[out > 0])
+        out[(out < median / 1.6) | (out > median * 1.6)] = 0.0
+    return out
+
+
+def word_spans(segs, kinds):
+    """Words in order: (word, start, end), pauses left out."""
+    spans = []
+    for s in segs:
+        if kinds.is_pause(s) or s.word is None:
+            continue
+        if spans and spans[-1][0] == s.word:
+            spans[-1] = (s.word, spans[-1][1], s.end)
+        else:
+            spans.append((s.word, s.start, s.end))
+    return spans
+
+
+def word_joins(segs, kinds):
+    """Consecutive segments of two words with no pause between them."""
+    for prev, nxt in zip(segs, segs[1:]):
+        if kinds.is_pause(prev) or kinds.is_pause(nxt) or prev.word is None or nxt.word is None:
+            continue
+        if prev.word != nxt.word:
+            yield prev, nxt
+
+
+def period_levels(x, rate, period):
+    """Level in dB of one period around every millisecond."""
+    half = max(1, int(period * rate / 2))
+    c = np.concatenate([[0.0], np.cumsum(x ** 2)])
+    centres = (np.arange(int(len(x) * 1000 / rate)) * rate / 1000).astype(np.int64)
+    a, b = np.clip(centres - half, 0, len(x)), np.clip(centres + half, 0, len(x))
+    return db((c[b] - c[a]) / np.maximum(b - a, 1))
+
+
+def boundary_dips(x, rate, segs, kinds, asl, period):
+    """(dip in dB, ms more than 6 dB below) at every boundary with a voiced phone on both sides."""
+    lev = period_levels(x, rate, period)
+    out = []
+    for prev, nxt in word_joins(segs, kinds):
+        if not (voiced_end(kinds, prev, False) and voiced_end(kinds, nxt, True)):
+            continue
+        t = nxt.start
+        ref = min(level(x, rate, t - 0.06, t - 0.025), level(x, rate, t + 0.025, t + 0.06))
+        ms = int(t * 1000)
+        if ref < asl - 25 or ms - 25 < 0 or ms + 26 > len(lev):
+            continue
+        out.append((float(np.min(lev[ms - 15 : ms + 16])) - ref, int(np.sum(lev[ms - 25 : ms + 26] < ref - 6))))
+    return out
+
+
+def word_f0(f0, hop, segs, kinds):
+    """F0 changes inside words and jumps to the next word, in semitones: the median F0 of a
+    word's first and last vowel (a Festival vowel, a unit ending in a vowel)."""
+    def vowel(seg):
+        return seg.name in FEST_VOWELS if kinds.festival else seg.name[-1:] in UNIT_VOWELS
+
+    def median_f0(seg):
+        v = f0[int(seg.start / hop) : int(seg.end / hop)]
+        v = v[v > 0]
+        return float(np.median(v)) if len(v) >= 3 else None
+
+    nuclei = {}
+    for seg in segs:
+        if kinds.is_pause(seg) or seg.word is None or not vowel(seg):
+            continue
+        f = median_f0(seg)
+        if f is not None:
+            nuclei.setdefault(seg.word, []).append(f)
+    changes = [12 * np.log2(v[-1] / v[0]) for v in nuclei.values() if len(v) >= 2]
+    jumps = []
+    for prev, nxt in word_joins(segs, kinds):
+        if prev.word in nuclei and nxt.word in nuclei:
+            jumps.append(12 * np.log2(nuclei[nxt.word][0] / nuclei[prev.word][-1]))
+    return changes, jumps
+
+
+def boundary_figures(wavs, segments, kinds, asl):
+    """The word-boundary figures over a list of renderings with their segments."""
+    dips, changes, jumps, f0s = [], [], [], []
+    tracks = [f0_track(x, rate) for x, rate in wavs]
+    for t in tracks:
+        f0s += list(t[t > 0])
+    period = 1.0 / float(np.median(f0s)) if f0s else 0.008
+    for (x, rate), segs, f0 in zip(wavs, segments, tracks):
+        dips += boundary_dips(x, rate, segs, kinds, asl, period)
+        c, j = word_f0(f0, 0.005, segs, kinds)
+        changes += c
+        jumps += j
+    return {
+        "boundaries": len(dips),
+        "bdip": float(np.median([d for d, _ in dips])) if dips else None,
+        "bdip_share": 100.0 * sum(d <= -6 for d, _ in dips) / len(dips) if dips else None,
+        "bdip_ms": float(np.median([m for _, m in dips])) if dips else None,
+        "f0_word": float(np.mean(changes)) if changes else None,
+        "f0_jump": float(np.mean(jumps)) if jumps else None,
+        "f0_word_median": float(np.median(changes)) if changes else None,
+        "f0_jump_median": float(np.median(jumps)) if jumps else None,
+    }
+
+
+def mfcc(x, rate, bands=26, coefficients=12):
+    """c1..c12 every 10 ms of the frames that are speech (within 40 dB of the loudest)."""
+    n, step = int(0.025 * rate), int(0.01 * rate)
+    count = max(0, (len(x) - n) // step + 1)
+    if not count:
+        return np.zeros((0, coefficients))
+    size = 1 << int(np.ceil(np.log2(n)))
+    frames = x[np.arange(count)[:, None] * step + np.arange(n)[None, :]] * np.hamming(n)
+    power = np.abs(np.fft.rfft(frames, size)) ** 2
+
+    def mel(f):
+        return 2595 * np.log10(1 + f / 700.0)
+
+    edges = 700 * (10 ** (np.linspace(mel(100), mel(7000), bands + 2) / 2595) - 1)
+    freqs = np.fft.rfftfreq(size, 1.0 / rate)
+    fb = np.zeros((bands, len(freqs)))
+    for k in range(bands):
+        a, c, b = edges[k], edges[k + 1], edges[k + 2]
+        fb[k] = np.clip(np.minimum((freqs - a) / (c - a), (b - freqs) / (b - c)), 0, None)
+    energies = np.log(np.maximum(power @ fb.T, 1e-12))
+    k = np.arange(bands)
+    dct = np.cos(np.pi / bands * (k[None, :] + 0.5) * np.arange(1, coefficients + 1)[:, None]) * np.sqrt(2.0 / bands)
+    total = db(np.mean(frames ** 2, axis=1))
+    return (energies @ dct.T)[total > np.max(total) - 40]
+
+
+def dtw_distance(a, b):
+    """Mean mel-cepstral distance (dB) along the DTW path between two MFCC sequences."""
+    if not len(a) or not len(b):
+        return None
+    cost = (10 / np.log(10)) * np.sqrt(2 * np.sum((a[:, None, :] - b[None, :, :]) ** 2, axis=2))
+    acc = np.empty_like(cost)
+    acc[0] = np.cumsum(cost[0])
+    for i in range(1, len(a)):
+        # acc[i, j] = cost[i, j] + min(acc[i-1, j-1], acc[i-1, j], acc[i, j-1]): the last term
+        # runs along the row, solved by a running minimum over the row's prefix sums.
+        t = cost[i] + np.minimum(acc[i - 1], np.concatenate([[np.inf], acc[i - 1][:-1]]))
+        prefix = np.cumsum(cost[i])
+        acc[i] = prefix + np.minimum.accumulate(t - prefix)
+    i, j, steps = len(a) - 1, len(b) - 1, 1
+    while i > 0 or j > 0:
+        options = []
+        if i > 0 and j > 0:
+            options.append((acc[i - 1, j - 1], i - 1, j - 1))
+        if i > 0:
+            options.append((acc[i - 1, j], i - 1, j))
+        if j > 0:
+            options.append((acc[i, j - 1], i, j - 1))
+        _, i, j = min(options)
+        steps += 1
+    return float(acc[-1, -1] / steps)
+
+
+def sentences_of(wavs, segments):
+    """An engine rendering cut into its sentences (the span of each line's units)."""
+    (x, rate), segs = wavs[0], segments[0]
+    spans = {}
+    for s in segs:
+        k = getattr(s, "sentence", 0)
+        a, b = spans.get(k, (s.start, s.end))
+        spans[k] = (min(a, s.start), max(b, s.end))
+    return [x[int(a * rate) : int(b * rate)] for _, (a, b) in sorted(spans.items())], rate
+
+
+def mean_distance(pairs):
+    d = [dtw_distance(mfcc(x, r), mfcc(y, q)) for (x, r), (y, q) in pairs]
+    d = [v for v in d if v is not None]
+    return float(np.mean(d)) if d else None
+
+
+def source_distance(engine_wavs, engine_segments, festival_wavs):
+    """Mean over the sentences of the DTW mel-cepstral distance to Festival's rendering."""
+    ours, rate = sentences_of(engine_wavs, engine_segments)
+    return mean_distance(zip([(o, rate) for o in ours], festival_wavs))
 
 
 def sentences():
@@ -301,29 +598,34 @@ def sentences():
     return out[:SENTENCES]
 
 
-def render_engine(tool, voice, text_file, work, name):
+def render_engine(tool, voice, text_file, work, name, flow=False):
     wav, lab = os.path.join(work, name + ".wav"), os.path.join(work, name + ".lab")
-    subprocess.run([tool, "render", voice, text_file, wav, lab], check=True)
+    subprocess.run([tool, "render", voice, text_file, wav, lab] + (["--flow"] if flow else []), check=True)
     segs = []
     for line in open(lab, encoding="utf-8"):
-        a, b, unit, word = line.split()
-        segs.append(Segment(float(a), float(b), unit, int(word)))
+        a, b, unit, word, sentence = line.split()[:5]
+        seg = Segment(float(a), float(b), unit, int(word))
+        seg.sentence = int(sentence)
+        segs.append(seg)
     return [read_wav(wav)], [segs]
 
 
-def render_festival(voice, lines, work):
+def render_festival(voice, lines, work, stretch=None):
     """Festival reads each sentence from text; its segments carry the word they belong to."""
     scm = ["(voice_%s)" % voice]
+    if stretch:
+        scm.append("(Parameter.set 'Duration_Stretch %s)" % stretch)
+    tag = voice + ("-slow" if stretch else "")
     for k, s in enumerate(lines):
         s = s.replace("\\", " ").replace('"', " ")
         scm.append('(set! utt (utt.synth (Utterance Text "%s")))' % s)
-        scm.append('(utt.save.wave utt "%s/%s-%d.wav" \'riff)' % (work, voice, k))
+        scm.append('(utt.save.wave utt "%s/%s-%d.wav" \'riff)' % (work, tag, k))
         scm.append(
             '(format t "SENT %d\\n") (mapcar (lambda (x) (format t "%%s %%f %%s\\n" (item.name x) '
             '(item.feat x "end") (item.feat x "R:SylStructure.parent.parent.id"))) '
             "(utt.relation.items utt 'Segment))" % k
         )
-    path = os.path.join(work, voice + ".scm")
+    path = os.path.join(work, tag + ".scm")
     with open(path, "w", encoding="iso-8859-2", errors="ignore") as f:
         f.write("\n".join(scm) + "\n")
     out = subprocess.run(["festival", "-b", path], capture_output=True, check=True)
@@ -333,7 +635,7 @@ def render_festival(voice, lines, work):
         if len(parts) == 2 and parts[0] == "SENT":
             segs, start = [], 0.0
             segments.append(segs)
-            wavs.append(read_wav("%s/%s-%s.wav" % (work, voice, parts[1])))
+            wavs.append(read_wav("%s/%s-%s.wav" % (work, tag, parts[1])))
         elif len(parts) == 3 and segs is not None:
             end = float(parts[1])
             word = None if parts[0] in FEST_PAUSES or parts[2] == "0" else parts[2]
@@ -354,12 +656,69 @@ def render_espeak(work, voice=("-v", "en"), name="espeak-en"):
     return [read_wav(wav)], [[]]
 
 
+# The engine's voices and the Festival voices they are recorded from
+# (tools/voicebuild/CMakeLists.txt); those the build made are measured.
+VOICES = [("Male", "machac"), ("Female", "dita"), ("Child", "krb"), ("Male2", "ph")]
+
+
+def built_voices(build):
+    return [(v, src) for v, src in VOICES
+            if os.path.exists(os.path.join(build, "share", "mluvix", v + ".idx"))]
+
+
 def marks(tool, build, name):
     out = subprocess.run(
         [tool, "marks", os.path.join(build, "share", "mluvix", name), os.path.join(build, "voices", name)],
         capture_output=True, text=True, check=True,
     ).stdout
     return {k: float(v) for k, v in (l.split() for l in out.splitlines())}
+
+
+# The engine's voices, the Festival voice each was built from, and the flowing mode beside the
+# described one.
+FLOW = " flow"
+
+
+def flowing_columns(args, text, work, voices):
+    return [
+        (v + FLOW, render_engine(args.tool, os.path.join(args.build, "share", "mluvix", v), text, work, v + "-flow", True), Kinds(False))
+        for v, _ in voices
+    ]
+
+
+def print_boundary_table(columns, res, lines, work, sources):
+    """Word boundaries, F0 across words and the distance to the source, every column."""
+    byname = {name: (w, s, k) for name, (w, s), k in columns}
+    names = [n for n in byname if n != "espeak-en"]
+    fig = {n: boundary_figures(byname[n][0], byname[n][1], byname[n][2], res[n]["asl"]) for n in names}
+    for n in names:
+        src = sources.get(n.replace(FLOW, ""))
+        fig[n]["mfcc"] = source_distance(byname[n][0], byname[n][1], byname[src][0]) if src else None
+    floors = {}
+    for v, src in sources.items():
+        slowed, _ = render_festival("czech_" + src, lines, work, stretch="1.1")
+        floors[src] = mean_distance(zip(byname[src][0], slowed))
+    rows = [
+        ("boundaries measured (no pause, voiced both sides)", "boundaries", "%d", "–"),
+        ("median level dip at those boundaries, dB", "bdip", "%.1f", ">= -6"),
+        ("  boundaries dipping >=6 dB, %", "bdip_share", "%.0f", "<= 20"),
+        ("  median time >6 dB below the neighbours, ms", "bdip_ms", "%.0f", "–"),
+        ("F0 change inside a word (mean), st", "f0_word", "%+.2f", "–"),
+        ("F0 jump to the next word (mean), st", "f0_jump", "%+.2f", "±0.3"),
+        ("  F0 change inside a word / jump, medians, st", None, None, "–"),
+        ("MFCC distance to the source voice, dB", "mfcc", "%.1f", "<= 15"),
+    ]
+    print()
+    print("word boundaries: the described mode (Male, Female) and the flowing mode (flow)")
+    print("%-50s" % "figure" + "".join("%12s" % n for n in names) + "%13s" % "goal (flow)")
+    for title, key, f, goal in rows:
+        if key is None:
+            cells = ["%+.2f/%+.2f" % (fig[n]["f0_word_median"] or 0, fig[n]["f0_jump_median"] or 0) for n in names]
+        else:
+            cells = ["–" if fig[n][key] is None else f % fig[n][key] for n in names]
+        print("%-50s" % title + "".join("%12s" % c for c in cells) + "%13s" % goal)
+    print("MFCC floor (Festival against itself slowed by a tenth): " +
+          ", ".join("%s %.1f dB" % (src, d) for src, d in floors.items() if d is not None))
 
 
 def main():
@@ -377,18 +736,18 @@ def main():
     with open(text, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
-    columns = [
-        ("Male", render_engine(args.tool, os.path.join(args.build, "share", "mluvix", "Male"), text, work, "Male"), Kinds(False)),
-        ("Female", render_engine(args.tool, os.path.join(args.build, "share", "mluvix", "Female"), text, work, "Female"), Kinds(False)),
-        ("machac", render_festival("czech_machac", lines, work), Kinds(True)),
-        ("dita", render_festival("czech_dita", lines, work), Kinds(True)),
-        ("espeak-en", render_espeak(work), Kinds(True)),
-        # The game's English voice as it plays it (game/speech/EspeakVoice.cpp): the Mike
-        # variant at 80 words a minute and volume 88, its samples unchanged to the device.
-        ("game-en", render_espeak(work, ("-v", "en+mike", "-s", "80", "-a", "88"), "game-en"), Kinds(True)),
-    ]
+    voices = built_voices(args.build)
+    columns = [(v, render_engine(args.tool, os.path.join(args.build, "share", "mluvix", v), text, work, v), Kinds(False))
+               for v, _ in voices]
+    columns += flowing_columns(args, text, work, voices)
+    columns += [(src, render_festival("czech_" + src, lines, work), Kinds(True)) for _, src in voices]
+    columns += [("espeak-en", render_espeak(work), Kinds(True))]
+    # The game's English voice as it plays it (game/speech/EspeakVoice.cpp): the Mike variant at
+    # 80 words a minute and volume 88, its samples unchanged to the device.
+    columns += [("game-en", render_espeak(work, ("-v", "en+mike", "-s", "80", "-a", "88"), "game-en"), Kinds(True))]
     res = {name: measure(w, s, k) for name, (w, s), k in columns}
-    mk = {v: marks(args.tool, args.build, v) for v in ("Male", "Female")}
+    names = [c[0] for c in columns]
+    mk = {v: marks(args.tool, args.build, v) for v, _ in voices}
     english = res["espeak-en"]["asl"]
 
     def fmt(v, f="%.1f"):
@@ -406,10 +765,11 @@ def main():
         ("adjacent syllables of a word >3 dB apart, %", "syllables", "%.1f", "<= 8"),
         ("f below the vowels, dB", "f", "%.1f", "source ±3"),
         ("ch below the vowels, dB", "ch", "%.1f", "source ±3"),
+        ("spectral step at sonorant joins in words, dB", "spectral_step", "%+.1f", "Male ±1.5"),
+        ("  the same, share of joins over 3 dB, %", "spectral_steps_over_3", "%.0f", "–"),
     ]
-    names = [c[0] for c in columns]
     print("voice quality on %d fortunes-cs quotations (%.1f min with Male)" % (len(lines), res["Male"]["minutes"]))
-    print("%-50s" % "figure" + "".join("%11s" % n for n in names) + "%13s" % "goal")
+    print("%-50s" % "figure" + "".join("%12s" % n for n in names) + "%13s" % "goal")
     for title, key, f, goal in rows:
         cells = []
         for n in names:
@@ -418,14 +778,15 @@ def main():
                 cells.append(fmt(mk[n][which]) if n in mk else "–")
             else:
                 cells.append(fmt(res[n][key], f))
-        print("%-50s" % title + "".join("%11s" % c for c in cells) + "%13s" % goal)
-    for v in ("Male", "Female"):
+        print("%-50s" % title + "".join("%12s" % c for c in cells) + "%13s" % goal)
+    for v, _ in voices:
         print(
             "epoch detector on %s's recordings against Festival's marks: %.1f %% within 0.5 ms, "
             "jitter %.2f %% (%d marks)"
             % (v, mk[v]["detector_within_0.5ms"], mk[v]["detector_jitter"], mk[v]["marks_compared"])
         )
-    for v, src in (("Male", "machac"), ("Female", "dita")):
+    print_boundary_table(columns, res, lines, work, dict(voices))
+    for v, src in voices:
         print("%s against %s: ASL %+.1f dB from the English voice; f %+.1f dB, ch %+.1f dB from the source" % (
             v, src, res[v]["asl"] - english,
             (res[v]["f"] or 0) - (res[src]["f"] or 0), (res[v]["ch"] or 0) - (res[src]["ch"] or 0)))

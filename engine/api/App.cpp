@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/api/App.h"
 
 #include <cmath>
@@ -356,7 +357,7 @@ Status App::SelectVoice(const std::string& pathOrName) {
   return run("SelectVoice", {platform::text::fromUtf8(pathOrName)}, [&](Engine& e, Variant&) {
     if (pathOrName.empty()) return Status::error(au::kErrorInvalidCall, "no voice named");
     const VoiceFiles files = VoiceFilesFor(e.EnginePath, pathOrName);
-    if (!FileExists(files.index) && !FileExists(files.samples))
+    if (!VoiceFilesPresent(files))
       return Status::error(au::kErrorFileNotFound, "File not found: " + files.index.string() +
                                                        " and " + files.samples.string());
     voiceOf(e).SelectVoiceFiles(files);
@@ -478,6 +479,20 @@ std::string App::LastDeviceError() {
 std::string App::VoiceProblem() {
   try {
     return host_.running() ? VoiceDiagnostic(host_.engine().voice) : std::string();
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string App::VoiceRefusal() {
+  try {
+    if (!host_.running()) return {};
+    const VoiceDatabase& voice = host_.engine().voice;
+    const std::string why = mluvix::VoiceRefusal(voice);
+    // A name refused or not found names itself; files read are named by their common stem.
+    if (why.empty() || !voice.loadedFrom.refusal.empty()) return why;
+    return "voice " + voice.loadedFrom.index.parent_path().string() + "/" +
+           voice.loadedFrom.index.stem().string() + ": " + why;
   } catch (...) {
     return {};
   }

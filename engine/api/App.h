@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The public speech object App (ProgID "ozvik.app"): _App through the vtable and by name, and
 // IEngineTools for the engine's own tools. An App carries no state of its own; every App of a
 // host acts on the host's one engine.
@@ -60,6 +61,7 @@ class App final : public IApp, public IEngineTools {
   bool IsIdle() override;
   std::string LastDeviceError() override;
   std::string VoiceProblem() override;
+  std::string VoiceRefusal() override;
   std::uint32_t Underruns() override;
 
  private:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dual interface _App of the class App (ProgID "ozvik.app"), in vtable slot order after the
 // seven slots of IDispatch. Clients that know it call through the vtable; others by name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The holder of the engine state object and its life: start-up with the first App, shutdown
 // with the destruction of any App, and never a second start-up for the same host.
 //

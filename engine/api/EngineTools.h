@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second interface of App for the engine's own tools (mluvix): watch the pipeline, look at
 // what the front end makes of a word, render unit strings, and drive the pipeline without the
 // 50 ms timer. Obtained with QueryInterface(kIID_IEngineTools); not part of the type library.
@@ -62,6 +63,9 @@ class IEngineTools : public platform::automation::Unknown {
   virtual std::string LastDeviceError() = 0;
   // What is wrong with the loaded voice (damaged records skipped, no units), or "".
   virtual std::string VoiceProblem() = 0;
+  // Why the loaded voice cannot speak Czech, naming it ("voice PATH: reason"), or "": a file
+  // refused, a name not found among the voices, no units, damage, a letter missing.
+  virtual std::string VoiceRefusal() = 0;
   // Underruns since start-up: the times a device had nothing to play while its stream went
   // on (engine/audio/AudioState.h).
   virtual std::uint32_t Underruns() = 0;

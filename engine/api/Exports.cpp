@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What libmluvix.so exports: the class factory, the type library and the _IID_APP resource.
 // Everything else in the library is hidden.
 #include <cstdint>

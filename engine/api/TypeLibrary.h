@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The type library of the engine: the methods of _App with their DISPIDs and signatures, used
 // by GetIDsOfNames, Invoke and GetTypeInfo, and its readable description.
 #pragma once

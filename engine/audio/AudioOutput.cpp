@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio output: one growing stream of samples played through five rotating device
 // buffers. The device returns each played buffer with a notice to the wave window; the window
 // procedure refills it from the stream and writes it again, appends the next rendered word
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/audio/FileOutput.h"
 #include "engine/settings/Setting.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/text/Text.h"
@@ -182,7 +184,10 @@ void fillAndWrite(Engine& engine, OutputBuffer& buffer, bool decide) {
       a.EndUndecided = true;
   }
   a.LastDeviceResult = wo::write(a.DeviceHandle, &buffer.header);
-  if (a.LastDeviceResult == wo::MMSYSERR_NOERROR) buffer.awaitingNotice = true;
+  if (a.LastDeviceResult == wo::MMSYSERR_NOERROR)
+    buffer.awaitingNotice = true;
+  else
+    storeDeviceError(a, a.LastDeviceResult);  // the client learns why; the watchdog ends it
 }
 
 void bufferDone(Engine& engine, OutputBuffer& buffer) {
@@ -264,6 +269,10 @@ void SubmitWord(Engine& engine) {
   AudioState& a = engine.audio;
   QueueState& q = engine.queue;
   try {
+    if (a.ToFile) {
+      SubmitWordToFile(engine);
+      return;
+    }
     checkWatchdog(engine);
     if (resumeParkedStream(engine)) return;
     const std::int64_t bytes = 2 * static_cast<std::int64_t>(upperBound(q.PendingSamples));
@@ -409,13 +418,16 @@ void UnhookWaveWindow(Engine& engine) {
     a.Hooked = false;
   }
   // The window goes: its notices can no longer close the device, so it is closed here (the
-  // writer thread must not outlive the engine).
+  // writer thread must not outlive the engine). A file output not finished by now never will
+  // be: it is dropped, and the old file stays.
   abandonDevice(engine);
+  AbandonFileOutput(engine);
   clearSpeaking(engine);
   a.WaveWindow.reset();
 }
 
 void SelectAudioDevice(Engine& engine, const std::string& name, bool fast) {
+  SelectFileOutput(engine, name);
   engine.audio.Device.name = name;
   engine.audio.Device.pace = fast ? wo::Pace::Fast : wo::Pace::RealTime;
 }
@@ -424,8 +436,8 @@ std::string ConfiguredAudioDevice(const Engine& engine) {
   if (!engine.audio.Device.name.empty()) return engine.audio.Device.name;
   std::string name = wo::deviceNameFromEnvironment();
   if (!name.empty()) return name;
-  auto value = ReadLayeredString(SettingsFilesFor(engine.EnginePath), u"Audio", u"Device");
-  if (value && !value->empty()) return platform::text::toUtf8(*value);
+  const std::u16string& value = engine.GlobalSettings.Text(u"Audio", u"Device");
+  if (!value.empty()) return platform::text::toUtf8(value);
   return "default";
 }
 

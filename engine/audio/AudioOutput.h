@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio output: rendered words stream through five rotating 0.1 s device buffers; the wave
 // window's procedure refills each buffer the device returns.
 #pragma once
@@ -24,7 +25,8 @@ void AppendWord(Engine& engine);
 std::intptr_t WaveWindowProc(Engine& engine, platform::loop::MessageTarget& window,
                              std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
-// The device for the next stream: an ALSA PCM name, "null" or "wav:PATH"; empty = the
+// The device for the next stream: an ALSA PCM name, "null", "wav:PATH" or "file:PATH" (the
+// file output, FileOutput.h: selecting any other device afterwards finishes it); empty = the
 // configured one ([Audio] Device in vetra.ini, overridden by MLUVIX_AUDIO_DEVICE). fast: the
 // capture device writes as fast as possible instead of at real-time pace.
 void SelectAudioDevice(Engine& engine, const std::string& name, bool fast);

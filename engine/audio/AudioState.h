@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine-wide values of the audio output: the stream being played, the five device buffers,
 // the open device and the hidden wave window that receives the device's notices.
 #pragma once
@@ -11,6 +12,7 @@
 
 #include "engine/Samples.h"
 #include "platform/loop/Loop.h"
+#include "platform/waveout/WaveFileWriter.h"
 #include "platform/waveout/WaveOut.h"
 
 namespace mluvix {
@@ -53,6 +55,12 @@ struct AudioState {
   // open: MLUVIX_AUDIO_DEVICE, else [Audio] Device of vetra.ini, else ALSA "default").
   platform::waveout::DeviceSpec Device;
   std::string OpenDeviceName;  // the resolved name of the open device, for the trace
+
+  // The file output ("file:PATH" selected): the stream goes straight into this file in large
+  // blocks, with no device, buffers or notices. It is opened when selected and finished (made
+  // the file at PATH) when another device is selected; one never finished is abandoned.
+  platform::waveout::WaveFileWriter File;
+  bool ToFile = false;
 
   // The watchdog: the time of the last buffer-done notice (or of the open). A stream whose
   // device sends no notice for a second beyond the sound still queued at it is ended.

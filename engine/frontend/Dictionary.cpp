@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pronunciation dictionary "dict.def".
 #include "engine/frontend/Dictionary.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <stdexcept>
 
 #include "engine/voice/VoiceDatabase.h"
+#include "platform/files/InputFile.h"
 #include "platform/text/Text.h"
 
 namespace mluvix {
@@ -40,35 +42,88 @@ std::u16string replaceAll(std::u16string_view text, std::u16string_view key,
 
 }  // namespace
 
-DictionaryTable LoadDictionary(const std::filesystem::path& path) {
+DictionaryTable::DictionaryTable(std::initializer_list<DictionaryEntry> entries) {
+  for (const DictionaryEntry& e : entries) push_back(e);
+}
+
+void DictionaryTable::add(std::u16string_view key, std::u16string_view replacement,
+                          std::int32_t mode) {
+  // The file's size limit keeps every offset far inside 32 bits; a table built by a program
+  // beyond them is refused.
+  if (text_.size() + key.size() + replacement.size() > UINT32_MAX || key.size() >= (1u << 30))
+    throw std::length_error("dictionary too large");
+  Slot s{};
+  s.at = static_cast<std::uint32_t>(text_.size());
+  s.keyLength = static_cast<std::uint32_t>(key.size());
+  s.mode = static_cast<std::uint32_t>(mode) & 3u;
+  s.replacementLength = static_cast<std::uint32_t>(replacement.size());
+  text_.append(key);
+  text_.append(replacement);
+  slots_.push_back(s);
+}
+
+void DictionaryTable::appendMatching(DictionaryTable&& other) {
+  if (empty() && std::none_of(other.slots_.begin(), other.slots_.end(),
+                              [](const Slot& s) { return s.keyLength == 0; })) {
+    *this = std::move(other);  // the first file: taken as it is, never copied
+    return;
+  }
+  for (std::size_t i = 0; i < other.size(); ++i) {
+    const View v = other.view(i);
+    if (!v.Key.empty()) add(v.Key, v.Replacement, v.Mode);
+  }
+}
+
+DictionaryTable LoadDictionary(const std::filesystem::path& path, std::string* problem) {
   if (!FileExists(path)) return {DictionaryEntry{}};
-  // A file that cannot be opened or read gives the empty dictionary.
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {DictionaryEntry{}};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {DictionaryEntry{}};
-  return ParseDictionary(bytes);
+  // A file that cannot be read gives the empty dictionary.
+  const platform::files::InputFile file = platform::files::readInputFile(path, kMaxDictionaryBytes);
+  if (!file.ok()) {
+    // Only the size is a refusal worth a message; any other read problem is an empty
+    // dictionary, as a file that is not there.
+    if (problem && file.problem == platform::files::InputProblem::TooLarge)
+      *problem = platform::files::describeInEnglish(path.string(), file, kMaxDictionaryBytes);
+    return {DictionaryEntry{}};
+  }
+  return ParseDictionary(file.bytes);
 }
 
 DictionaryTable ParseDictionary(std::string_view bytes) {
   DictionaryTable table;
-  for (const std::u16string& line :
-       platform::text::splitLines(platform::text::decodeUserFile(bytes))) {
+  // The encoding is chosen for the whole file, then each line is decoded alone (CR and LF are
+  // the same bytes in both encodings and never inside a UTF-8 sequence), so the file is never
+  // held decoded whole beside the table. A line decodes to at most as many units as it has
+  // bytes: the buffer is reserved once.
+  const bool bom = bytes.starts_with("\xEF\xBB\xBF");
+  if (bom) bytes.remove_prefix(3);
+  const bool utf8 = bom || platform::text::looksLikeUtf8(bytes);
+  table.reserve(bytes.size(),
+                static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t end = i;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    const std::string_view raw = bytes.substr(i, end - i);
+    i = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+    if (raw.find(' ') == std::string_view::npos) continue;
+    const std::u16string decoded =
+        utf8 ? platform::text::fromUtf8(raw) : platform::text::fromCp1250(raw);
+    const std::u16string_view line(decoded);
     const std::size_t space = line.find(u' ');
-    if (line.empty() || space == std::u16string::npos) continue;
-    if (line.find(u' ', space + 1) != std::u16string::npos) continue;  // more than two fields
-    DictionaryEntry e;
-    e.Key = line.substr(0, space);
-    e.Replacement = line.substr(space + 1);
-    if (!e.Key.empty() && e.Key.front() == u'*') e.Mode += 1;
-    if (!e.Key.empty() && e.Key.back() == u'*') e.Mode += 2;
-    if (e.Mode & 1) e.Key.erase(0, 1);
-    if ((e.Mode & 2) && !e.Key.empty()) e.Key.pop_back();
+    if (space == std::u16string_view::npos) continue;
+    if (line.find(u' ', space + 1) != std::u16string_view::npos) continue;  // more than two fields
+    std::u16string_view key = line.substr(0, space);
+    std::int32_t mode = 0;
+    if (!key.empty() && key.front() == u'*') mode += 1;
+    if (!key.empty() && key.back() == u'*') mode += 2;
+    if (mode & 1) key.remove_prefix(1);
+    if ((mode & 2) && !key.empty()) key.remove_suffix(1);
     // A key that is empty once its asterisks are gone ("*", "**", or a line starting with its
     // space) would match every token as an ending, beginning or part: skipped.
-    if (e.Key.empty()) continue;
-    table.push_back(std::move(e));
+    if (key.empty()) continue;
+    table.add(key, line.substr(space + 1), mode);
   }
+  table.shrinkToFit();
   return table;
 }
 
@@ -76,19 +131,21 @@ std::u16string SearchDictionary(std::u16string_view token, const DictionaryTable
   // The token lower-cased once for every *part* entry, not once an entry.
   std::u16string lowerToken;
   bool lowered = false;
-  for (const DictionaryEntry& e : table) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const DictionaryTable::View e = table.view(i);
     switch (e.Mode) {
       case 0:
-        if (token == e.Key) return e.Replacement;
+        if (token == e.Key) return std::u16string(e.Replacement);
         break;
       case 1:
         if (endsWith(token, e.Key)) {
-          return std::u16string(token.substr(0, token.size() - e.Key.size())) + e.Replacement;
+          std::u16string out(token.substr(0, token.size() - e.Key.size()));
+          return out.append(e.Replacement);
         }
         break;
       case 2:
         if (startsWith(token, e.Key))
-          return e.Replacement + std::u16string(token.substr(e.Key.size()));
+          return std::u16string(e.Replacement).append(token.substr(e.Key.size()));
         break;
       case 3:
         // Found ignoring letter case, replaced respecting it: a key that occurs only with

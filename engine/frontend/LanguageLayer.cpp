@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/frontend/LanguageLayer.h"
 
 #include "engine/Engine.h"
@@ -20,14 +21,19 @@ bool SelectLanguageLayer(Engine& engine, std::string_view language) {
     const std::filesystem::path file = LanguageLayerFile(engine.EnginePath, "sk");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return false;
-    f.slovakLayer = LoadDictionary(file);
-    std::erase_if(f.slovakLayer, [](const DictionaryEntry& e) { return e.Key.empty(); });
+    f.slovakLayer = DictionaryTable{};
+    f.slovakLayer.appendMatching(LoadDictionary(file));
   }
   // The engine's own dictionary (the user's and the shipped one) stays as it was loaded.
   if (f.language == "cs") f.withoutLayer = f.dictionary;
-  f.dictionary = f.withoutLayer;
-  if (wanted == "sk")
-    f.dictionary.insert(f.dictionary.begin(), f.slovakLayer.begin(), f.slovakLayer.end());
+  if (wanted == "sk") {
+    DictionaryTable layered = f.slovakLayer;
+    layered.appendMatching(DictionaryTable(f.withoutLayer));
+    if (layered.empty()) layered.push_back(DictionaryEntry{});  // never matches
+    f.dictionary = std::move(layered);
+  } else {
+    f.dictionary = f.withoutLayer;
+  }
   f.language = wanted;
   return true;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number reading: runs of decimal digits become colloquial Czech numerals, written as the
 // letter rules need them ("sedum", "osum") and joined where they are spoken as one word.
 #include "engine/frontend/Numbers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number reading: runs of decimal digits become colloquial Czech numerals.
 #pragma once
 

@@ -1,12 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letter-to-sound transcription: the dictionary, the assimilation of voicing, then the unit
 // loop that picks units the voice has and gives each its length factor, state and pitch.
 #include "engine/frontend/Transcribe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/frontend/Punctuation.h"
+#include "engine/synth/UnitState.h"
 #include "platform/text/Text.h"
 
 namespace mluvix {
@@ -36,17 +40,17 @@ void replaceLast(std::u16string& u, std::u16string_view by) {
   u += by;
 }
 
-void ApplyPhraseEnd(std::int16_t punctClass, std::int32_t& state, std::int64_t& pitch) {
-  switch (punctClass) {
-    case 1:
-      state = 11;
+void ApplyPhraseEnd(std::int16_t punctClass, UnitState& state, std::int64_t& pitch) {
+  switch (static_cast<Punctuation>(punctClass)) {
+    case Punctuation::FullStop:
+      state = UnitState::SmoothFadeOut;
       pitch += 2;
       break;
-    case 2:
-      state = 10;
+    case Punctuation::Question:
+      state = UnitState::QuestionEnd;
       pitch -= 5;
       break;
-    case 3:
+    case Punctuation::Comma:
       pitch -= 2;
       break;
     default:
@@ -226,7 +230,21 @@ std::u16string FormatFactor(double factor) {
   return std::u16string(s.begin(), s.end());
 }
 
-std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int16_t punctClass) {
+WordPlace PlaceInPhrase(std::int32_t lettersBefore, std::int32_t letters, std::int32_t lettersAfter,
+                        std::int32_t punctClass) {
+  WordPlace place;
+  place.flowing = true;
+  place.opensPhrase = lettersBefore == 0;
+  place.closesPhrase = punctClass != code(Punctuation::None) || lettersAfter == 0;
+  if (place.closesPhrase) lettersAfter = 0;
+  const double total = std::max(lettersBefore + letters + lettersAfter, 1);
+  place.pitchFrom = lettersBefore / total;
+  place.pitchSpan = std::max(letters, 1) / total;
+  return place;
+}
+
+std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int16_t punctClass,
+                              const WordPlace& place) {
   const VoiceDatabase& voice = engine.voice;
   const DecrementTable& decrements = engine.frontend.decrements;
   const double pitchRange = engine.voiceParams.PITCH_DEGRADATION;
@@ -234,10 +252,18 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
   const Word S(AssimilateWord(ApplyDictionary(engine.frontend.dictionary, word)));
   const std::int32_t L = S.length();
   const auto exists = [&](std::u16string_view name) { return UnitExists(voice, name); };
-  // The pitch offset rises linearly across the word: k / L first, then the voice's range.
+  // The pitch offset rises linearly across the word (across the phrase when flowing): k / L
+  // first, then the voice's range.
   const auto pitchAt = [&](std::int32_t k) -> std::int64_t {
+    if (place.flowing)
+      return static_cast<std::int64_t>(platform::text::roundHalfEven(
+          (place.pitchFrom + double(k) / L * place.pitchSpan) * pitchRange));
     return static_cast<std::int64_t>(platform::text::roundHalfEven(double(k) / L * pitchRange));
   };
+  // Flowing inside a phrase, the word's first unit is joined onto the word before and its end
+  // runs into the next word: no fade-in at the start, no fade-out at the end.
+  const bool joinsBefore = place.flowing && !place.opensPhrase;
+  const bool closes = !place.flowing || place.closesPhrase;
 
   std::int32_t i = 1;
   std::int32_t k = 0;
@@ -275,7 +301,8 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
     }
 
     for (;;) {  // unit processing, entered again for a pending unit and for "ě" -> "je"
-      std::int32_t state = 0;
+      UnitState state = UnitState::Joined;
+      const bool wordStart = K == 0;
       const bool atEnd = i == L;
       const char16_t n = S.NextChar(i);
       double F = exists(u"!" + u) ? (isLong ? 0.5 : 0.3) : 1.0;
@@ -299,44 +326,52 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
           if (F < 0.1) F = 0.1;
           P = pitchAt(k);
           if (u.size() == 1) {
-            if (K == 0) {
+            if (K == 0 && joinsBefore) {
+              state = UnitState::Joined;
+            } else if (K == 0 && place.flowing && atEnd && !closes) {
+              state = UnitState::FadeIn;  // a one-vowel word opening a phrase
+            } else if (K == 0) {
               if (L == 1 || i == 1) {
-                state = 11;
+                state = UnitState::SmoothFadeOut;
                 P += 2;
               } else {
-                state = 1;
+                state = UnitState::Enveloped;
               }
             } else if (K == 1) {
-              state = 3;
+              state = UnitState::FadeOut;
               if (u == u"e" && !C.empty() && C.back() == u'i') u = u"je";
               if (u != u"e" && u != u"a" && F - 0.15 > 0.2) F -= 0.15;
             } else if (K >= 3 && K <= 9) {
-              state = 1;
+              state = UnitState::Enveloped;
             }
           } else if (IsSonorant(u.substr(0, 1))) {
             if (K == 0 || K == 4) {
-              state = 2;
+              state = UnitState::FadeIn;
             } else if (K == 5) {
-              state = 3;
+              state = UnitState::FadeOut;
             } else {
-              state = 0;
+              state = UnitState::Joined;
             }
           }
+          // Joined onto the word before, the unit then follows the rules for the letter after it
+          // as inside a word.
+          if (joinsBefore && wordStart && state == UnitState::FadeIn) state = UnitState::Joined;
           K = 1;
           if (S.NextIsVowel(i)) {
-            if (u.size() == 1) state = 2;
+            if (u.size() == 1) state = UnitState::FadeIn;
           } else if (isOneOf(n, u"lľĺmn")) {
-            if (state == 3) state = 0;
-            if (state == 1) state = 2;
+            if (state == UnitState::FadeOut) state = UnitState::Joined;
+            if (state == UnitState::Enveloped) state = UnitState::FadeIn;
           } else if (isOneOf(n, u"bpftvsščck")) {
-            if (state == 0) state = 3;
-            if (state == 2) state = 1;
+            if (state == UnitState::Joined) state = UnitState::FadeOut;
+            if (state == UnitState::FadeIn) state = UnitState::Enveloped;
           }
-          if (atEnd) {
-            if (state == 0) {
-              state = 3;
-            } else if (state == 2) {
-              state = 1;
+          if (joinsBefore && wordStart && state == UnitState::FadeIn) state = UnitState::Joined;
+          if (atEnd && closes) {
+            if (state == UnitState::Joined) {
+              state = UnitState::FadeOut;
+            } else if (state == UnitState::FadeIn) {
+              state = UnitState::Enveloped;
             }
             ApplyPhraseEnd(punctClass, state, P);
           }
@@ -344,7 +379,7 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
           break;
         }
         case u'ě':
-          state = 1;
+          state = UnitState::Enveloped;
           F = round2(0.3 - PositionDecrement(decrements, L, i));
           P = pitchAt(k);
           K = 1;
@@ -353,7 +388,7 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
             u = u"je";
             restart = true;
           } else {
-            state = 0;
+            state = UnitState::Joined;
             if (S.NoNucleusFollows(i) || atEnd) ApplyPhraseEnd(punctClass, state, P);
           }
           break;
@@ -368,7 +403,7 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
             break;
           }
           F = 1;
-          state = i == 1 ? 2 : 0;
+          state = i == 1 ? UnitState::FadeIn : UnitState::Joined;
           K = 5;
           P = pitchAt(k);
           if (atEnd) ApplyPhraseEnd(punctClass, state, P);
@@ -376,14 +411,14 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
         case u'b':
         case u'd':
           F = 1;
-          state = 0;
+          state = UnitState::Joined;
           K = 3;
           if (last == u'd' && beforeSoftening) replaceLast(u, u"ď");
           break;
         case u'p':
         case u't':
           F = 1;
-          state = i < L ? 12 : 0;
+          state = i < L ? UnitState::CutAtSecondMark : UnitState::Joined;
           K = 9;
           if (last == u't' && beforeSoftening) replaceLast(u, u"ť");
           break;
@@ -392,13 +427,13 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
         case u's':
         case u'č':
           F = 1;
-          state = 0;
+          state = UnitState::Joined;
           K = 4;
           if (last == u'c' && n == u'h') replaceLast(u, u"ch");
           break;
         case u'k':
           F = 1;
-          state = 1;
+          state = UnitState::Enveloped;
           K = 4;
           if (n == u'd') pendingPause = true;
           break;
@@ -406,7 +441,7 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
         case u'n':
         case u'ň':
           F = 1;
-          state = 0;
+          state = UnitState::Joined;
           K = 6;
           if (last == u'n' && beforeSoftening) replaceLast(u, u"ň");
           if (last == u'm') {
@@ -415,7 +450,7 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
               i += 1;
               F = 0.5;
             }
-            if (atEnd) state = 11;
+            if (atEnd && closes) state = UnitState::SmoothFadeOut;
           }
           P = pitchAt(k);
           if (atEnd) ApplyPhraseEnd(punctClass, state, P);
@@ -424,7 +459,7 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
         case u'ř':
         case u'ŕ':
           F = 1;
-          state = 0;
+          state = UnitState::Joined;
           K = 7;
           break;
         case u'x':
@@ -432,31 +467,32 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
           pending = last == u'x' ? u"s" : u"v";
           u = u"k";
           F = 1;
-          state = 1;
+          state = UnitState::Enveloped;
           K = 8;
           break;
         case u'z':
         case u'ž':
           F = 1;
-          state = 1;
+          state = UnitState::Enveloped;
           K = 5;
           break;
         case u' ':
           u = u"-";
           F = 2;
-          state = 1;
+          state = UnitState::Enveloped;
           break;
         default:
           if (last < 32) {
             dropped = true;
             break;
           }
-          state = 1;
+          state = UnitState::Enveloped;
           K = 3;
           break;
       }
       if (restart) continue;
       if (dropped) break;
+      if (joinsBefore && wordStart && state == UnitState::FadeIn) state = UnitState::Joined;
 
       C = u;
       if (i > 1 && pendingPause) {
@@ -469,7 +505,7 @@ std::u16string TranscribeWord(Engine& engine, std::u16string_view word, std::int
       out += u',';
       out += FormatFactor(F);
       out += u',';
-      out += decimal(state);
+      out += decimal(code(state));
       out += u',';
       out += decimal(P);
       if (pending.empty()) break;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/queue/LipsVoice.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/frontend/Numbers.h"
+#include "engine/queue/Phrase.h"
 #include "engine/queue/Pipeline.h"
 #include "engine/startup/DataFolders.h"
 #include "engine/synth/Renderer.h"
@@ -96,6 +98,8 @@ void LipsVoice::Say(std::u16string_view text) {
   makeEmpty(q.PendingSamples);
   q.QueueWord.clear();
   q.PendingUnits.clear();
+  DropHeldTail(engine_);
+  ForgetPhrase(q);
   q.StopFlag = false;
   if (!q.QueueText.empty()) watchdog_->arm();
   SpeakEvent();
@@ -112,6 +116,10 @@ void LipsVoice::SayLater(std::u16string_view text) {
   const std::size_t room =
       q.QueueText.size() < kQueueCapacity ? kQueueCapacity - q.QueueText.size() : 0;
   q.QueueText.append(fitting(text, room));
+  if (q.StopFlag) {  // speech was stopped: nothing of it is joined onto the new text
+    DropHeldTail(engine_);
+    ForgetPhrase(q);
+  }
   q.StopFlag = false;
   if (!text.empty()) watchdog_->arm();
 }
@@ -127,6 +135,8 @@ void LipsVoice::Reset() {
   makeEmpty(q.PendingSamples);
   q.QueueWord.clear();
   q.PendingUnits.clear();
+  DropHeldTail(engine_);
+  ForgetPhrase(q);
   q.StopFlag = true;
 }
 
@@ -135,16 +145,17 @@ bool LipsVoice::IsSpeaking() const {
 }
 
 void LipsVoice::SelectVoice(std::u16string_view voiceName) {
-  SelectVoiceFiles(VoiceFilesFor(engine_.EnginePath, platform::text::toUtf8(voiceName)));
+  // A configured voice is a name, never a path out of the voice folders.
+  SelectVoiceFiles(VoiceFilesForName(engine_.EnginePath, platform::text::toUtf8(voiceName)));
 }
 
 void LipsVoice::SelectVoiceFiles(const VoiceFiles& files) {
   VoiceDatabase& db = engine_.voice;
   std::error_code ec;
   const VoiceFiles absolute{std::filesystem::absolute(files.index, ec),
-                            std::filesystem::absolute(files.samples, ec)};
+                            std::filesystem::absolute(files.samples, ec), files.refusal};
   if (!db.loadedFrom.index.empty() && db.loadedFrom == absolute) return;
-  LoadVoiceFiles(db, engine_.voiceParams, files.index, files.samples);
+  LoadVoiceFiles(db, engine_.voiceParams, files);
   if (!engine_.trace.enabled()) return;
   std::string details = files.index.string() + " " + std::to_string(db.loaded.units) + " units";
   if (const std::string problem = VoiceDiagnostic(db); !problem.empty()) details += ": " + problem;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one voice object, GlobalVoice: owns the speech queue and the 50 ms engine tick.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pipeline pass and the two cutting routines.
 #include "engine/queue/Pipeline.h"
 

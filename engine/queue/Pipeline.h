@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pipeline pass is a short table of named stages run in order (submit, synthesise, cut),
 // so that a tool or a test can watch a stage through Engine::stageObserver.
 #pragma once

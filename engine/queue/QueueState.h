@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech queue values shared by the pipeline stages.
 #pragma once
 
@@ -14,13 +15,21 @@ struct QueueState {
   std::u16string QueueText;     // text not yet cut, at most kQueueCapacity characters
   std::int16_t ReadPos = 1;     // 1-based position of the next character to examine
   std::u16string QueueWord;     // the word cut last and not yet synthesised
-  std::int32_t PunctClass = 0;  // 0 separator/end, 1 "." or ":", 2 "?", 3 ","
+  std::int32_t PunctClass = 0;  // a Punctuation code (engine/frontend/Punctuation.h)
   bool StopFlag = false;        // while true, cutting, synthesis and submission do nothing
   bool Speaking = false;        // playback under way (set and cleared by the audio output)
   SampleSeq PendingSamples{0};
   // The unit string still to render of a long word (its QueueWord stays until the last piece
   // is rendered); empty for every ordinary word. See engine/queue/WordPieces.h.
   std::u16string PendingUnits;
+  // Flowing speech ([Voice] Flow = 1): the words of a phrase are joined into each other and its
+  // pitch falls across the phrase (engine/queue/Phrase.h). False: every word a whole
+  // utterance, as described.
+  bool Flow = false;
+  // Flowing: letters of the phrase's words rendered so far (0 at a phrase's start), and whether
+  // the word in QueueWord closes its phrase (its last piece then holds nothing back).
+  std::int32_t PhraseLetters = 0;
+  bool WordClosesPhrase = true;
   std::int16_t Pitch = 0;
   std::int16_t Tempo = 0;
   std::int16_t Volume = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long words are rendered piece by piece, one piece a pipeline pass, so that no word holds the
 // engine thread for long and no rendering grows without bound (a text of 32,767 letters with
 // no blank is one word of several minutes of sound).

@@ -1,13 +1,22 @@
-// cSetting: the engine's settings file "vetra.ini". The system's file lies beside the engine
-// library and is only read; a user's own file in UserConfigFolder() is read over it and is the
-// one written back.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// cSetting: the engine's settings file "vetra.ini", in two layers. The system's file
+// (<prefix>/etc/mluvix/vetra.ini, /etc/mluvix/vetra.ini for the /usr prefix; build/etc/mluvix in
+// the build tree) is the administrator's and is only read. A user's own file in
+// UserConfigFolder() holds only what that user chose otherwise: it is read over the system's
+// key by key, and at shutdown it gets only the values that differ from the system's. So a change
+// an administrator makes reaches every user who has not chosen that key for themselves.
+//
+// Each file is read once, at Init. The keys are the lines of kSettingKeys (SettingKeys.h).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/settings/SettingKeys.h"
 
 namespace mluvix {
 
@@ -18,61 +27,67 @@ struct SettingsFiles {
   std::filesystem::path system;
 };
 
-// <UserConfigFolder()>/vetra.ini over <engineFolder>/vetra.ini.
+// The system's settings folder for an engine library in engineFolder: <prefix>/etc/mluvix,
+// /etc/mluvix for the prefix /usr (the prefix as ShippedDataFolder finds it).
+std::filesystem::path SystemSettingsFolder(const std::filesystem::path& engineFolder);
+
+// <UserConfigFolder()>/vetra.ini over <SystemSettingsFolder(engineFolder)>/vetra.ini.
 SettingsFiles SettingsFilesFor(const std::filesystem::path& engineFolder);
 
-// A value that is not one of cSetting's own ([Audio] Device): the user's file when it has the
-// key, otherwise the system's; nullopt when neither has it.
-std::optional<std::u16string> ReadLayeredString(const SettingsFiles& files,
-                                                std::u16string_view section,
-                                                std::u16string_view key);
+// The system's file as installed: a commented header, then every key of kSettingKeys in its
+// section, commented out at its default, each under its note. CR LF line ends.
+std::string SystemSettingsTemplate();
 
 class cSetting {
  public:
-  // Stores the paths and reads the five values, each with its default. sPathSystem is read
-  // beneath sPathDefult: a key the main file lacks comes from it; it is never written.
+  // Stores the paths and reads every value, each with its default, reading each file once.
+  // sPathDefult is the user's file; sPathSystem lies beneath it key by key and is never
+  // written; sPathApp, when it has a non-empty section, supplies every key of that section.
   void Init(const std::string& sPathDefult, const std::string& sPathApp,
             const std::string& sPathSystem = "");
-  // Writes the five values to sPathDefult in the normalised form. Never fails.
-  void SaveSetting();
+  // Brings the user's file sPathDefult in line with the values: a value that differs from the
+  // system's is written (integers as their absolute value), a key whose value equals the
+  // system's is removed, and a key that already says the value is left as it is. A file that
+  // would only lose keys it does not have is not created. beforeWriting runs once, before the
+  // first change to the file (the engine makes the user's folders there). Never fails.
+  void SaveSetting(const std::function<void()>& beforeWriting = {});
 
-  std::int32_t InfoTextSize() const { return InfoTextSize_; }
-  void InfoTextSize(std::int32_t newValue) { InfoTextSize_ = newValue; }
-  std::int32_t InfoTextFC() const { return InfoTextFC_; }
-  void InfoTextFC(std::int32_t newValue) { InfoTextFC_ = newValue; }
-  std::int32_t InfoTextBC() const { return InfoTextBC_; }
-  void InfoTextBC(std::int32_t newValue) { InfoTextBC_ = newValue; }
-  std::int32_t InfoActive() const { return InfoActive_; }
-  void InfoActive(std::int32_t newValue) { InfoActive_ = newValue; }
-  const std::u16string& VoiceName() const { return VoiceName_; }
-  void VoiceName(std::u16string newValue) { VoiceName_ = std::move(newValue); }
+  // Any key of kSettingKeys by section and key (matched as written in the table).
+  std::int32_t Integer(std::u16string_view section, std::u16string_view key) const;
+  const std::u16string& Text(std::u16string_view section, std::u16string_view key) const;
+  void SetInteger(std::u16string_view section, std::u16string_view key, std::int32_t value);
+  void SetText(std::u16string_view section, std::u16string_view key, std::u16string value);
+
+  std::int32_t InfoTextSize() const { return Integer(u"Info", u"TextSize"); }
+  void InfoTextSize(std::int32_t newValue) { SetInteger(u"Info", u"TextSize", newValue); }
+  std::int32_t InfoTextFC() const { return Integer(u"Info", u"TextForegroundColor"); }
+  void InfoTextFC(std::int32_t newValue) { SetInteger(u"Info", u"TextForegroundColor", newValue); }
+  std::int32_t InfoTextBC() const { return Integer(u"Info", u"TextBackgroundColor"); }
+  void InfoTextBC(std::int32_t newValue) { SetInteger(u"Info", u"TextBackgroundColor", newValue); }
+  std::int32_t InfoActive() const { return Integer(u"Info", u"Active"); }
+  void InfoActive(std::int32_t newValue) { SetInteger(u"Info", u"Active", newValue); }
+  const std::u16string& VoiceName() const { return Text(u"Voice", u"Name"); }
+  void VoiceName(std::u16string newValue) { SetText(u"Voice", u"Name", std::move(newValue)); }
 
   const std::string& PathDefault() const { return sPathDefult_; }
+  // Why a settings file could not be read (a folder, a FIFO, too large), one English line each.
+  const std::vector<std::string>& Problems() const { return problems_; }
 
  private:
-  // Reading one value: from sPathApp when that file is present and has a non-empty section
-  // of that name, otherwise from sPathDefult, or from sPathSystem where sPathDefult lacks the
-  // key; a missing file or key gives the default.
-  std::u16string ReadStringWithOverride(std::u16string_view section, std::u16string_view key,
-                                        std::u16string_view defaultValue) const;
-  std::int32_t ReadIntWithOverride(std::u16string_view section, std::u16string_view key,
-                                   std::int32_t defaultValue) const;
-  static std::int32_t ReadIntFrom(const std::string& file, std::u16string_view section,
-                                  std::u16string_view key, std::int32_t defaultValue);
-  static std::u16string ReadStringFrom(const std::string& file, std::u16string_view section,
-                                       std::u16string_view key, std::u16string_view defaultValue);
-  static bool SectionPresent(const std::string& file, std::u16string_view section);
-  static bool FilePresent(const std::string& file);
-  const std::string& FileFor(std::u16string_view section, std::u16string_view key) const;
+  // A key's value: an integer key holds its number in decimal, with its sign.
+  struct Value {
+    std::u16string text;
+    std::u16string system;  // what the system's file (or the default) says
+  };
+  std::size_t IndexOf(std::u16string_view section, std::u16string_view key) const;
 
   std::string sPathDefult_;
   std::string sPathApp_;
   std::string sPathSystem_;
-  std::int32_t InfoTextSize_ = 20;
-  std::int32_t InfoTextFC_ = 16777215;
-  std::int32_t InfoTextBC_ = 0;
-  std::int32_t InfoActive_ = 0;
-  std::u16string VoiceName_ = u"Male";
+  std::vector<Value> values_ = Defaults();
+  std::vector<std::string> problems_;
+
+  static std::vector<Value> Defaults();
 };
 
 }  // namespace mluvix

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the engine finds its files. The engine library lies in <prefix>/lib (build/lib in the
 // build tree, <prefix>/lib/mluvix when installed); its read-only data (voices,
 // the shipped pronunciation dictionary) lies in <prefix>/share/mluvix; a user's own settings and

@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/startup/Startup.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "engine/Engine.h"
@@ -15,6 +19,7 @@
 #include "engine/startup/DataFolders.h"
 #include "engine/voice/VoiceDatabase.h"
 #include "platform/dialog/Dialog.h"
+#include "platform/text/Text.h"
 
 namespace mluvix {
 
@@ -51,21 +56,53 @@ void ignoringErrors(F&& step) {
 DictionaryTable loadDictionaries(Engine& engine) {
   DictionaryTable combined;
   bool failed = false;
+  std::string refusals;
   for (const std::filesystem::path& file : DictionaryFiles(engine.EnginePath)) {
     if (!FileExists(file)) continue;
     try {
-      DictionaryTable table = LoadDictionary(file);
-      std::erase_if(table, [](const DictionaryEntry& e) { return e.Key.empty(); });
-      combined.insert(combined.end(), std::make_move_iterator(table.begin()),
-                      std::make_move_iterator(table.end()));
+      std::string problem;
+      combined.appendMatching(LoadDictionary(file, &problem));
+      if (!problem.empty()) {
+        engine.trace.event("startup", "dictionary refused: " + problem);
+        refusals += "\n" + problem;
+        failed = true;
+      }
     } catch (...) {
       engine.trace.event("startup", "dictionary failed: " + file.string());
       failed = true;
     }
   }
   if (combined.empty()) combined.push_back(DictionaryEntry{});  // never matches
-  if (failed) platform::dialog::showMessage("Load Error.", "", platform::dialog::Icon::Error);
+  if (failed)
+    platform::dialog::showMessage("Load Error." + refusals, "", platform::dialog::Icon::Error);
   return combined;
+}
+
+// Flowing speech or the described rendering: MLUVIX_FLOW for this run, else [Voice] Flow of
+// vetra.ini (the user's over the system's, default 0: described). "1" flows and "0" does not; any
+// other value is traced and ignored: a bad MLUVIX_FLOW leaves the choice to the settings, a bad
+// setting to the default.
+bool flowChosen(Engine& engine) {
+  const auto parse = [&](std::u16string_view value, const char* source) -> std::optional<bool> {
+    const std::u16string v = platform::text::trimSpaces(value);
+    if (v == u"1") return true;
+    if (v == u"0") return false;
+    engine.trace.event("startup", std::string(source) + ": \"" + platform::text::toUtf8(v) +
+                                      "\" is neither 1 (flowing) nor 0 (described), ignored");
+    return std::nullopt;
+  };
+  if (const char* env = std::getenv("MLUVIX_FLOW"); env && *env)
+    if (auto flow = parse(platform::text::fromUtf8(env), "MLUVIX_FLOW")) return *flow;
+  if (auto flow = parse(engine.GlobalSettings.Text(u"Voice", u"Flow"), "[Voice] Flow"))
+    return *flow;
+  return false;
+}
+
+// The user's settings file brought in line with GlobalSettings; the user's folders are made
+// (private) only when something is to be written.
+void SaveUserSettings(Engine& engine) {
+  const std::filesystem::path file = engine.GlobalSettings.PathDefault();
+  engine.GlobalSettings.SaveSetting([&] { createPrivateFolders(file.parent_path()); });
 }
 
 }  // namespace
@@ -96,10 +133,18 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
   engine.trace.event("startup", engineFolder.string());
 
   engine.EnginePath = withoutTrailingSeparator(engineFolder);
-  // The user's own file is the main one (the one written back); the system's, beside the
-  // engine, lies beneath it and is only read.
+  // The user's own file is the main one (the one written back); the system's, in the
+  // prefix's etc/mluvix, lies beneath it and is only read. A file that is no settings file (a
+  // folder, a FIFO, too large) is read as missing and said once.
   const SettingsFiles settings = SettingsFilesFor(engine.EnginePath);
   engine.GlobalSettings.Init(settings.user.string(), "", settings.system.string());
+  for (const std::string& problem : engine.GlobalSettings.Problems()) {
+    engine.trace.event("startup", "settings ignored: " + problem);
+    std::fprintf(stderr, "mluvix: settings ignored: %s\n", problem.c_str());
+  }
+  // Ended by a logout or a closed terminal, the process saves the settings first, as at a
+  // normal shutdown.
+  engine.settingsOnSignal.Start([&engine] { SaveUserSettings(engine); });
   engine.GlobalVoice = std::make_unique<LipsVoice>(engine);
   // MLUVIX_VOICE (a name beside the engine or a path without the extension) stands in for the
   // configured voice for this run only, so that a client choosing its own voice does not load
@@ -108,6 +153,7 @@ void StartEngine(Engine& engine, const std::filesystem::path& engineFolder) {
     engine.GlobalVoice->SelectVoiceFiles(VoiceFilesFor(engine.EnginePath, chosen));
   else
     engine.GlobalVoice->SelectVoice(engine.GlobalSettings.VoiceName());
+  engine.queue.Flow = flowChosen(engine);
   HookWaveWindow(engine);
   engine.frontend.dictionary = loadDictionaries(engine);
   engine.phase = EnginePhase::Running;
@@ -119,11 +165,8 @@ void ShutdownEngine(Engine& engine) {
   engine.trace.event("shutdown", "");
   // Every step runs whatever the previous one did, so a failed settings write does not keep
   // the voice or its tick alive.
-  ignoringErrors([&] {
-    const std::filesystem::path file = engine.GlobalSettings.PathDefault();
-    if (!file.empty()) createPrivateFolders(file.parent_path());
-    engine.GlobalSettings.SaveSetting();
-  });
+  ignoringErrors([&] { engine.settingsOnSignal.Stop(); });
+  ignoringErrors([&] { SaveUserSettings(engine); });
   ignoringErrors([&] { engine.GlobalSettings = cSetting{}; });
   ignoringErrors([&] {
     if (engine.GlobalVoice) engine.GlobalVoice->Reset();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine start-up and shutdown, run by the creation of the first App and the destruction of
 // any App.
 #pragma once

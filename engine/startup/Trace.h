@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A trace for whoever debugs a client: when MLUVIX_TRACE names a file, one line per event is
 // appended to it: "<milliseconds since the engine started>\t<event>\t<details>". Costs a
 // branch when the variable is unset.

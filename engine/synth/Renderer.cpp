@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/synth/Renderer.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "engine/frontend/Transcribe.h"
+#include "engine/synth/UnitState.h"
 #include "engine/voice/VoiceDatabase.h"
 #include "platform/text/Text.h"
 
@@ -322,9 +324,9 @@ bool psolaPath(Engine& engine, UnitToken& token, UnitView s, SampleSeq& z, Segme
   for (int k = 0; k < kMaxGrains; ++k) {
     // Pitch ramp over the expected number of periods.
     if (periods != 0) {
-      if (state == 11) {
+      if (state == code(UnitState::SmoothFadeOut)) {
         if (auto v = to16(static_cast<double>(k) / periods * pitchDown)) shift = *v;
-      } else if (state == 10) {
+      } else if (state == code(UnitState::QuestionEnd)) {
         if (auto v = to16(static_cast<double>(k) / periods * pitchUp))
           if (*v != std::numeric_limits<std::int16_t>::min())
             shift = static_cast<std::int16_t>(-*v);
@@ -412,12 +414,45 @@ bool psolaPath(Engine& engine, UnitToken& token, UnitView s, SampleSeq& z, Segme
 
 // --- Join, fade and append -------------------------------------------------------------------
 
+// The crossfade of a join: for q = 0 .. span, with a = q / span (0 when span is 0),
+//   wb(first + q) := to16(to32((1 - a) * wb(first + q)) + to32(y(from + q) * a)),
+// written only where first + q lies inside wb, a y index outside y reading 0. Exactly so with
+// no optional in the loop: a lies in [0, 1] and a sample's magnitude is at most 32768, so both
+// products fit 32 bits and to32 rounds them as roundedToEven does; their sum is a whole number,
+// so to16 only checks its range. The loops run over the q where y is read inside or outside it,
+// in straight runs the compiler vectorises.
+void crossfade(SampleSeq& wb, std::int64_t first, std::int64_t span, const Segment& y,
+               std::int64_t from) {
+  const std::int64_t qLo = std::max<std::int64_t>(0, -first);
+  const std::int64_t qHi =
+      std::min<std::int64_t>(span, static_cast<std::int64_t>(wb.size()) - 1 - first);
+  if (qLo > qHi) return;
+  const double spanD = span != 0 ? static_cast<double>(span) : 1.0;  // q is 0 when span is 0
+  std::int16_t* const w = wb.data();  // w[first + q] is inside wb for q in [qLo, qHi]
+  const auto fadeOut = [&](std::int64_t lo, std::int64_t hi) {
+    for (std::int64_t q = lo; q < hi; ++q) {
+      const double r = roundedToEven((1 - static_cast<double>(q) / spanD) * w[first + q]);
+      w[first + q] = fits16(r) ? static_cast<std::int16_t>(r) : w[first + q];
+    }
+  };
+  // y(from + q) lies inside y for q in [inLo, inHi].
+  const std::int64_t inLo = std::clamp<std::int64_t>(-from, qLo, qHi + 1);
+  const std::int64_t inHi = std::clamp<std::int64_t>(y.length - from, inLo - 1, qHi);
+  fadeOut(qLo, inLo);
+  for (std::int64_t q = inLo; q <= inHi; ++q) {
+    const double a = static_cast<double>(q) / spanD;
+    const double r = roundedToEven((1 - a) * w[first + q]) + roundedToEven(y.data[from + q] * a);
+    w[first + q] = fits16(r) ? static_cast<std::int16_t>(r) : w[first + q];
+  }
+  fadeOut(inHi + 1, qHi + 1);
+}
+
 // Pitch-synchronous join: WordBuffer is cut back to the previous unit's last synthesis mark and
 // crossfaded with the new unit, aligned on the new unit's third synthesis mark. owned receives
 // the segment when it has to be rebuilt rather than shortened in place.
 void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, Segment& y, SampleSeq& owned,
               std::vector<std::int32_t>& x) {
-  if (state == 1 || state == 2) return;
+  if (state == code(UnitState::Enveloped) || state == code(UnitState::FadeIn)) return;
   SampleSeq& wb = engine.renderer.WordBuffer;
   const std::vector<std::int32_t>& prev = engine.renderer.PrevUnitMarks;
   const std::int64_t last = prev.empty() ? 0 : prev.back();
@@ -431,16 +466,7 @@ void joinUnit(Engine& engine, std::int32_t state, const SampleSeq& z, Segment& y
 
   const std::int64_t span = last - first;
   const std::int64_t offset = x.size() > 3 ? x[3] : 0;
-  double a = 0;  // kept when span is 0 (the division fails)
-  for (std::int64_t q = 0; q <= span; ++q) {
-    if (span != 0) a = static_cast<double>(q) / static_cast<double>(span);
-    const std::int64_t idx = first + q;
-    const auto fadingOut = to32((1 - a) * readAt(wb, idx));
-    const auto fadingIn = to32(readAt(y, offset - span + q) * a);
-    if (!fadingOut || !fadingIn || !inRange(wb, idx)) continue;
-    if (auto v = to16(static_cast<double>(*fadingOut) + *fadingIn))
-      wb[static_cast<std::size_t>(idx)] = *v;
-  }
+  crossfade(wb, first, span, y, offset - span);
 
   // Y := Y(offset ...): a negative remaining length, or one past the limit, fails and leaves
   // Y whole. A positive offset drops the head in place; a negative one prefixes zeros.
@@ -526,29 +552,62 @@ UnshapedBand unshapedBand(std::int32_t state, std::int64_t n,
   return {index.firstReaching(0, n + 1, from), to > 30 ? n + 1 : index.firstReaching(0, n + 1, to)};
 }
 
-// Shapes the samples k in [lo, hi) of a segment of length n > 0 by its state and hands each
-// to put(k, value).
-template <typename Put>
+// The last step of every sample: Volume, and the write into target (a value that does not fit
+// leaves the target as it was).
+struct VolumeWriter {
+  std::int16_t* target;
+  bool fullVolume;
+  double volume;
+
+  void operator()(std::int64_t k, std::int16_t v) const {
+    if (fullVolume)
+      target[k] = v;  // 1.0 * v is v
+    else if (const double r = roundedToEven(volume * v); fits16(r))
+      target[k] = static_cast<std::int16_t>(r);
+  }
+  // Writes op(y[k]) for k in [lo, hi), as operator() would one by one, in straight loops
+  // without branches that the compiler vectorises.
+  template <typename Op>
+  void run(std::int64_t lo, std::int64_t hi, const std::int16_t* y, Op op) const {
+    if (fullVolume) {
+      for (std::int64_t k = lo; k < hi; ++k) target[k] = op(y[k]);
+      return;
+    }
+    for (std::int64_t k = lo; k < hi; ++k) {
+      const double r = roundedToEven(volume * op(y[k]));
+      target[k] = fits16(r) ? static_cast<std::int16_t>(r) : target[k];
+    }
+  }
+};
+
+// Shapes the samples k in [lo, hi) of a segment of length n > 0 by its state and hands them to
+// put, a run of one step at a time.
 void shapeSamples(std::int32_t state, std::int64_t n, const std::int16_t* y, std::int64_t lo,
-                  std::int64_t hi, const std::array<double, 31>& envelope, Put put) {
+                  std::int64_t hi, const std::array<double, 31>& envelope,
+                  const VolumeWriter& put) {
   const StepsOfK steps(n, state == 1 ? 30 : 100);
   for (std::int64_t k = lo; k < hi;) {
     const std::int16_t step = steps.at(k);
     const std::int64_t next = steps.firstReaching(k + 1, hi, step + 1);
-    for (; k < next; ++k) {
-      std::int16_t v = y[k];
-      if (state == 1) {
-        if (step >= 0 && step <= 30)
-          if (const double r = roundedToEven(v * envelope[static_cast<std::size_t>(step)]);
-              fits16(r))
-            v = static_cast<std::int16_t>(r);
-      } else if (state == 2) {
-        if (step < 20) v = static_cast<std::int16_t>(roundedTwentieth(std::int32_t{v} * step));
-      } else if (step > 80) {
-        v = static_cast<std::int16_t>(roundedTwentieth(std::int32_t{v} * (100 - step)));
-      }
-      put(k, v);
+    if (state == 1 && step >= 0 && step <= 30) {
+      const double e = envelope[static_cast<std::size_t>(step)];
+      put.run(k, next, y, [e](std::int16_t v) {
+        const double r = roundedToEven(v * e);
+        return fits16(r) ? static_cast<std::int16_t>(r) : v;
+      });
+    } else if (state == 2 && step < 20) {
+      put.run(k, next, y, [step](std::int16_t v) {
+        return static_cast<std::int16_t>(roundedTwentieth(std::int32_t{v} * step));
+      });
+    } else if (state != 1 && state != 2 && step > 80) {
+      const std::int32_t factor = 100 - step;
+      put.run(k, next, y, [factor](std::int16_t v) {
+        return static_cast<std::int16_t>(roundedTwentieth(std::int32_t{v} * factor));
+      });
+    } else {
+      put.run(k, next, y, [](std::int16_t v) { return v; });
     }
+    k = next;
   }
 }
 
@@ -569,15 +628,6 @@ void appendUnit(Engine& engine, std::int32_t state, const Segment& y,
 
   const bool fullVolume = engine.queue.Volume == 10;
   const double volume = engine.queue.Volume / 10.0;
-  // The last step of every sample: Volume, and the write (a value that does not fit leaves
-  // the target as it was).
-  auto put = [&](std::int64_t k, std::int16_t v) {
-    auto& target = wb[static_cast<std::size_t>(base + k)];
-    if (fullVolume)
-      target = v;  // 1.0 * v is v
-    else if (const double r = roundedToEven(volume * v); fits16(r))
-      target = static_cast<std::int16_t>(r);
-  };
 
   if (grows && fullVolume) {
     // Every value fits: the segment is copied as it is, then shaped in place.
@@ -586,6 +636,7 @@ void appendUnit(Engine& engine, std::int32_t state, const Segment& y,
   } else if (grows) {
     setLength(wb, base + n);
   }
+  const VolumeWriter put{wb.data() + base, fullVolume, volume};
   if (n == 0) {
     // p stays 0: state 2 scales by 0/20, state 1 and 3 leave the sample.
     put(0, state == 2 ? std::int16_t{0} : y.data[0]);
@@ -595,8 +646,7 @@ void appendUnit(Engine& engine, std::int32_t state, const Segment& y,
   const UnshapedBand band = unshapedBand(state, n, engine.renderer.EnvelopeTable);
   const std::int64_t first = std::min(band.first, count);
   const std::int64_t last = std::min(band.last, count);
-  if (!(grows && fullVolume))
-    for (std::int64_t k = first; k < last; ++k) put(k, y.data[k]);
+  if (!(grows && fullVolume)) put.run(first, last, y.data, [](std::int16_t v) { return v; });
   shapeSamples(state, n, y.data, 0, first, engine.renderer.EnvelopeTable, put);
   shapeSamples(state, n, y.data, std::max(last, first), count, engine.renderer.EnvelopeTable, put);
 }
@@ -634,7 +684,7 @@ void RenderUnit(Engine& engine, UnitToken& token) {
   bool plain = false;
   if (m == 0) {
     plain = true;
-  } else if (token.state == 12) {
+  } else if (token.state == code(UnitState::CutAtSecondMark)) {
     cutPath(s, z, owned);
     y = viewOf(owned);
   } else {
@@ -646,7 +696,7 @@ void RenderUnit(Engine& engine, UnitToken& token) {
   }
 
   joinUnit(engine, token.state, z, y, owned, x);
-  if (token.state == 11) {
+  if (token.state == code(UnitState::SmoothFadeOut)) {
     owned = SmoothFadeOut(SampleSeq(y.data, y.data + y.length + 1));
     y = viewOf(owned);
   }
@@ -694,11 +744,13 @@ SampleSeq SmoothFadeOut(const SampleSeq& segment) {
   return r;
 }
 
-SampleSeq RenderUnitString(Engine& engine, std::u16string_view units) {
-  SampleSeq& wb = engine.renderer.WordBuffer;
-  makeEmpty(wb);
-  if (units.empty()) return wb;
+namespace {
 
+// Renders the tokens of a unit string onto WordBuffer as it stands. Returns false when StopFlag
+// abandoned the word. origin: where the unit string rendered as a whole would have begun,
+// relative to WordBuffer's first sample (<= 0). A unit without marks leaves the mark list {0},
+// which joinUnit reads as a mark at the start of that whole; it becomes a mark at origin.
+bool renderTokens(Engine& engine, std::u16string_view units, std::int64_t origin = 0) {
   UnitToken record;  // one record for all tokens, never cleared
   std::size_t begin = 0;
   while (true) {
@@ -707,15 +759,67 @@ SampleSeq RenderUnitString(Engine& engine, std::u16string_view units) {
                                                                       : space - begin),
                record);
     if (engine.renderer.beforeUnit) engine.renderer.beforeUnit(engine);
-    if (engine.queue.StopFlag) {
-      makeEmpty(wb);
-      return wb;
-    }
+    if (engine.queue.StopFlag) return false;
     RenderUnit(engine, record);
+    std::vector<std::int32_t>& marks = engine.renderer.PrevUnitMarks;
+    if (origin != 0 && marks.size() == 1) marks.push_back(static_cast<std::int32_t>(origin));
     if (space == std::u16string_view::npos) break;
     begin = space + 1;
   }
+  return true;
+}
+
+// The first sample of a word of n samples that a unit joined onto its end may change: joinUnit
+// cuts back to the last unit's last synthesis mark and crossfades from its third-last mark (or
+// kDefaultSpan before the last). One sample more is kept, so that the third-last mark stays
+// above 0 once the held samples count from 0, as joinUnit reads a 0 there as missing. n when
+// the end lies too far from the last mark for any join.
+std::int64_t firstJoinable(const std::vector<std::int32_t>& marks, std::int64_t n) {
+  const std::int64_t last = marks.empty() ? 0 : marks.back();
+  if (n <= 0 || n - last >= kJoinReach) return n;
+  std::int64_t first = marks.size() >= 3 ? marks[marks.size() - 3] : 0;
+  if (first == 0) first = last - kDefaultSpan;
+  // At least one sample is held, so that a join reaching beyond the end still finds a word.
+  return std::clamp<std::int64_t>(std::min(first, last) - 1, 0, n - 1);
+}
+
+}  // namespace
+
+SampleSeq RenderUnitString(Engine& engine, std::u16string_view units) {
+  SampleSeq& wb = engine.renderer.WordBuffer;
+  makeEmpty(wb);
+  if (units.empty()) return wb;
+  if (!renderTokens(engine, units)) makeEmpty(wb);
   return wb;
+}
+
+SampleSeq RenderFlowingUnitString(Engine& engine, std::u16string_view units, bool holdTail) {
+  RendererState& r = engine.renderer;
+  SampleSeq& wb = r.WordBuffer;
+  wb.swap(r.HeldTail);
+  makeEmpty(r.HeldTail);
+  const std::int64_t origin = r.HeldOrigin;
+  r.HeldOrigin = 0;
+  if (!units.empty() && !renderTokens(engine, units, origin)) {
+    makeEmpty(wb);
+    return wb;
+  }
+  if (!holdTail) return wb;
+
+  const std::int64_t n = lengthOf(wb);
+  const std::int64_t from = firstJoinable(r.PrevUnitMarks, n);
+  r.HeldOrigin = origin - from;
+  r.HeldTail.assign(wb.begin() + from, wb.end());  // with the word's spare
+  for (std::size_t k = 1; k < r.PrevUnitMarks.size(); ++k)
+    r.PrevUnitMarks[k] = static_cast<std::int32_t>(r.PrevUnitMarks[k] - from);
+  SampleSeq done(wb.begin(), wb.begin() + from);
+  done.push_back(0);
+  return done;
+}
+
+void DropHeldTail(Engine& engine) {
+  makeEmpty(engine.renderer.HeldTail);
+  engine.renderer.HeldOrigin = 0;
 }
 
 }  // namespace mluvix

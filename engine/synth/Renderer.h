@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PSOLA renderer: a unit string becomes the word's samples.
 //
 // Every unit token is fetched from the voice with its pitch marks and then repeated whole
@@ -33,6 +34,12 @@ struct RendererState {
   // Called before each unit of RenderUnitString, ahead of the StopFlag test, so that a caller
   // (a test, a debugger) can watch the units go by or raise StopFlag in the middle of a word.
   std::function<void(Engine&)> beforeUnit;
+  // Flowing speech: the end of the word rendered last, held back because the next word's first
+  // unit is joined onto it; PrevUnitMarks then count from its first sample. Empty when nothing
+  // is held.
+  SampleSeq HeldTail{0};
+  // Where the phrase began, relative to HeldTail's first sample (<= 0; 0 with nothing held).
+  std::int64_t HeldOrigin = 0;
 
   // Working storage kept from unit to unit so that rendering allocates and zeroes nothing it
   // overwrites anyway: the grain buffer of the PSOLA path (its contents beyond the current
@@ -60,6 +67,16 @@ inline constexpr std::int64_t kJoinReach = 350;
 // Tables, the transcription's decrement table, PrevUnitMarks and the voice-parameter defaults.
 void InitRenderer(Engine& engine);
 SampleSeq RenderUnitString(Engine& engine, std::u16string_view units);
+// Flowing speech: renders a unit string onto the tail held back from the word before, so that
+// its first unit is joined onto that word's last exactly as a unit inside a word is. Returns
+// what no later join can change: with holdTail the samples from shortly before the last unit's
+// joinable marks on stay held for the next word, without it everything held is returned.
+// Consecutive calls return, in all, the samples of the words' unit strings rendered as one
+// (for tokens that give all four fields, as the transcription writes them).
+// StopFlag drops the held tail with the word.
+SampleSeq RenderFlowingUnitString(Engine& engine, std::u16string_view units, bool holdTail);
+// Forgets the held tail (speech stopped or replaced).
+void DropHeldTail(Engine& engine);
 // Renders one unit and appends it to WordBuffer. A PSOLA unit whose factor is -1 is rendered by
 // the plain path and leaves factor 1 in the token.
 void RenderUnit(Engine& engine, UnitToken& token);

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/synth/WordDriver.h"
 
 #include <string>
 
 #include "engine/Engine.h"
 #include "engine/frontend/WordUnits.h"
+#include "engine/queue/Phrase.h"
 #include "engine/queue/WordPieces.h"
 #include "engine/synth/Renderer.h"
 #include "platform/text/Text.h"
@@ -12,7 +14,10 @@ namespace mluvix {
 
 void RenderWord(Engine& engine) {
   QueueState& q = engine.queue;
-  if (q.StopFlag) return;
+  if (q.StopFlag) {
+    DropHeldTail(engine);
+    return;
+  }
   // The audio output has not yet taken the previous word: QueueWord waits for a later pass.
   if (!isEmptySequence(q.PendingSamples)) return;
   if (q.QueueWord.empty()) {
@@ -24,7 +29,8 @@ void RenderWord(Engine& engine) {
   std::u16string units;
   if (q.PendingUnits.empty()) {
     try {
-      units = WordUnitString(engine, q.QueueWord, q.PunctClass);
+      units = q.Flow ? WordUnitString(engine, q.QueueWord, q.PunctClass, PlaceQueuedWord(q))
+                     : WordUnitString(engine, q.QueueWord, q.PunctClass);
     } catch (...) {
       units.clear();
     }
@@ -40,9 +46,15 @@ void RenderWord(Engine& engine) {
     q.PendingUnits.clear();
   }
   try {
-    q.PendingSamples = RenderUnitString(engine, units);
+    // Flowing, the word's end waits for the next word of its phrase to be joined onto it.
+    if (q.Flow)
+      q.PendingSamples =
+          RenderFlowingUnitString(engine, units, !q.PendingUnits.empty() || !q.WordClosesPhrase);
+    else
+      q.PendingSamples = RenderUnitString(engine, units);
   } catch (...) {
     makeEmpty(q.PendingSamples);
+    DropHeldTail(engine);
   }
   if (q.PendingUnits.empty()) q.QueueWord.clear();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesis step of the pipeline: QueueWord becomes PendingSamples.
 #pragma once
 

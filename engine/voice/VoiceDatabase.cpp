@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Voice files and the in-memory sample database.
 //
 // Robustness of the loader (voice files are user data and may be damaged):
@@ -8,34 +9,34 @@
 //   skipped and counted: such a record (a wrong Start, a Count of 2^31 - 1, an index without
 //   its sample file) would otherwise make a unit of whatever the store holds from Start on. A
 //   later record of the same name is then the one found;
-// - an empty .vce gives an empty store; an odd final byte is ignored.
+// - an empty .vce gives an empty store; an odd final byte is ignored;
+// - both files are read through platform/files/InputFile.h: a FIFO, device or folder in their
+//   place is refused at once, and neither is read past its limit (kMaxIndexBytes,
+//   kMaxSampleBytes). What was refused is kept in the load report, and VoiceRefusal turns
+//   it, and a voice that cannot speak Czech, into the reason the clients give.
 #include "engine/voice/VoiceDatabase.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "engine/startup/DataFolders.h"
+#include "platform/files/InputFile.h"
 #include "platform/text/Text.h"
 
 namespace mluvix {
 
 namespace {
 
-// Only the first 32,767 unit records can be found: positions through the index are 16-bit.
-constexpr std::size_t kSearchableRecords = 32767;
-
-// The whole file, or nothing when it cannot be opened or read. Only the index (tens of kB) and
-// a sample file that is not a regular file come this way; the samples are read in place.
-std::string readWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
-  return bytes;
+// The whole file, or nothing with the reason added to `problem`.
+std::string readVoiceFile(const std::filesystem::path& path, std::size_t maxBytes,
+                          std::string& problem) {
+  platform::files::InputFile file = platform::files::readInputFile(path.string(), maxBytes);
+  if (file.ok()) return std::move(file.bytes);
+  if (!problem.empty()) problem += "; ";
+  problem += platform::files::describeInEnglish(path.string(), file, maxBytes);
+  return {};
 }
 
 std::uint16_t readU16(std::string_view b, std::size_t at) {
@@ -91,35 +92,13 @@ void storeSamples(VoiceDatabase& db, std::string_view samples) {
   db.SampleStore.shrink_to_fit();
 }
 
-// The sample store read straight from a regular .vce file, without a second copy of its
-// megabytes in memory. False when the file's size cannot be known (then it is read whole).
-bool readSamplesInPlace(VoiceDatabase& db, const std::filesystem::path& vce) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(vce, ec)) return false;
-  const auto size = std::filesystem::file_size(vce, ec);
-  if (ec) return false;
-  std::ifstream in(vce, std::ios::binary);
-  if (!in) return false;
-  db.SampleStore.assign(static_cast<std::size_t>(size / 2), 0);
-  db.SampleStore.shrink_to_fit();
-  in.read(reinterpret_cast<char*>(db.SampleStore.data()),
-          static_cast<std::streamsize>(2 * db.SampleStore.size()));
-  db.SampleStore.resize(static_cast<std::size_t>(in.gcount()) / 2);  // a file cut meanwhile
-  if constexpr (std::endian::native != std::endian::little) {
-    for (auto& v : db.SampleStore) {
-      const auto u = static_cast<std::uint16_t>(v);
-      v = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
-    }
-  }
-  return true;
-}
-
 // The unit index over the store already loaded, and the parameters the index defines.
 void indexVoice(VoiceDatabase& db, VoiceParameters& params, std::string_view index) {
   db.UnitIndex.assign(1, UnitRecord{});
   db.loaded = VoiceLoadReport{};
   db.loaded.storeSamples = db.SampleStore.size();
   db.loadedFrom = VoiceFiles{};
+  std::size_t records = 0;
   const auto storeSize = static_cast<std::int64_t>(db.SampleStore.size());
   std::size_t at = 0;
   while (index.size() - at >= 2) {
@@ -134,6 +113,8 @@ void indexVoice(VoiceDatabase& db, VoiceParameters& params, std::string_view ind
     } else if (start < 0 || std::int64_t{start} + count > storeSize) {
       ++db.loaded.skippedRecords;
     } else {
+      // Kept, though no lookup finds it: the voice is refused for such records.
+      if (++records > kSearchableRecords) ++db.loaded.unsearchableRecords;
       UnitRecord& slot = db.UnitIndex.back();
       slot.Name = std::move(name);
       slot.Start = start;
@@ -155,11 +136,23 @@ void LoadVoiceBytes(VoiceDatabase& db, VoiceParameters& params, std::string_view
 
 void LoadVoiceFiles(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& idx,
                     const std::filesystem::path& vce) {
-  if (!readSamplesInPlace(db, vce)) storeSamples(db, readWholeFile(vce));
-  indexVoice(db, params, readWholeFile(idx));
+  LoadVoiceFiles(db, params, VoiceFiles{idx, vce});
+}
+
+void LoadVoiceFiles(VoiceDatabase& db, VoiceParameters& params, const VoiceFiles& files) {
+  std::string problem = files.refusal;
+  if (problem.empty()) {
+    // The samples first, and their bytes freed before the index is read.
+    storeSamples(db, readVoiceFile(files.samples, kMaxSampleBytes, problem));
+    indexVoice(db, params, readVoiceFile(files.index, kMaxIndexBytes, problem));
+  } else {
+    storeSamples(db, {});
+    indexVoice(db, params, {});
+  }
+  db.loaded.fileProblem = std::move(problem);
   std::error_code ec;
-  db.loadedFrom =
-      VoiceFiles{std::filesystem::absolute(idx, ec), std::filesystem::absolute(vce, ec)};
+  db.loadedFrom = VoiceFiles{std::filesystem::absolute(files.index, ec),
+                             std::filesystem::absolute(files.samples, ec), files.refusal};
 }
 
 VoiceFiles VoiceFilesFor(const std::filesystem::path& enginePath, const std::string& pathOrName) {
@@ -174,6 +167,53 @@ VoiceFiles VoiceFilesFor(const std::filesystem::path& enginePath, const std::str
   return files;
 }
 
+namespace {
+
+// The folders a voice name is looked for in, in the order they are searched.
+std::vector<std::filesystem::path> voiceFolders(const std::filesystem::path& enginePath) {
+  std::vector<std::filesystem::path> folders{ShippedDataFolder(enginePath).lexically_normal()};
+  const auto own = enginePath.lexically_normal();
+  if (own != folders.front()) folders.push_back(own);
+  return folders;
+}
+
+bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  const auto rel = file.lexically_relative(folder);
+  return !rel.empty() && *rel.begin() != ".." && !rel.is_absolute();
+}
+
+std::string folderList(const std::vector<std::filesystem::path>& folders) {
+  std::string list;
+  for (std::size_t k = 0; k < folders.size(); ++k)
+    list += (k == 0 ? "" : k + 1 == folders.size() ? " and " : ", ") + folders[k].string();
+  return list;
+}
+
+}  // namespace
+
+VoiceFiles VoiceFilesForName(const std::filesystem::path& enginePath, const std::string& name) {
+  const std::vector<std::filesystem::path> folders = voiceFolders(enginePath);
+  const std::string where = "voices are looked for in " + folderList(folders);
+  const std::filesystem::path given(name);
+  if (!given.has_parent_path()) {
+    VoiceFiles files = VoiceFilesFor(enginePath, name);
+    if (!VoiceFilesPresent(files)) files.refusal = "voice \"" + name + "\" not found: " + where;
+    return files;
+  }
+  // A name with a folder part is taken only when it stays inside a voice folder (a voice
+  // kept in a folder of its own below the data folder), however it is spelt.
+  for (const auto& folder : folders) {
+    const auto base = (given.is_absolute() ? given : folder / given).lexically_normal();
+    if (isInside(base, folder)) return VoiceFilesFor(enginePath, base.string());
+  }
+  VoiceFiles refused{given, given};
+  refused.index += ".idx";
+  refused.samples += ".vce";
+  refused.refusal =
+      "voice \"" + name + "\" not found: a voice is named by its name alone, and " + where;
+  return refused;
+}
+
 std::string VoiceDiagnostic(const VoiceDatabase& db) {
   const VoiceLoadReport& r = db.loaded;
   std::string line;
@@ -182,6 +222,33 @@ std::string VoiceDiagnostic(const VoiceDatabase& db) {
            "outside the " + std::to_string(r.storeSamples) + " samples of the .vce file)";
   if (r.units == 0) line += std::string(line.empty() ? "" : "; ") + "the voice has no units";
   return line;
+}
+
+const std::vector<std::u16string>& CzechLetterUnits() {
+  static const std::vector<std::u16string> letters = {
+      u"a", u"e", u"i", u"o", u"u", u"y", u"b", u"c", u"č", u"d", u"ď", u"f", u"g", u"h", u"j",
+      u"k", u"l", u"m", u"n", u"ň", u"p", u"r", u"ř", u"s", u"š", u"t", u"ť", u"v", u"z", u"ž"};
+  return letters;
+}
+
+std::string VoiceRefusal(const VoiceDatabase& db) {
+  const VoiceLoadReport& r = db.loaded;
+  if (!r.fileProblem.empty()) return r.fileProblem;
+  const std::size_t records = r.units + r.skippedRecords;
+  if (static_cast<double>(r.skippedRecords) > kMaxDamagedShare * static_cast<double>(records))
+    return std::to_string(r.skippedRecords) + " of its " + std::to_string(records) +
+           " unit records are damaged (more than " +
+           std::to_string(static_cast<int>(kMaxDamagedShare * 100)) + " %)";
+  if (r.units == 0) return "the voice has no units";
+  if (r.unsearchableRecords > 0)
+    return "the voice has " + std::to_string(r.units) + " unit records, more than the " +
+           std::to_string(kSearchableRecords) + " the engine can search";
+  std::string missing;
+  for (const std::u16string& letter : CzechLetterUnits())
+    if (!UnitExists(db, letter))
+      missing += (missing.empty() ? "" : " ") + platform::text::toUtf8(letter);
+  if (!missing.empty()) return "the voice lacks units that Czech needs: " + missing;
+  return {};
 }
 
 void LoadVoice(VoiceDatabase& db, VoiceParameters& params, const std::filesystem::path& enginePath,
@@ -225,6 +292,12 @@ void GetUnitSamples(const VoiceDatabase& db, std::u16string_view name, SampleSeq
   const auto samples = UnitSamples(db, name);
   dest.assign(samples.begin(), samples.end());
   dest.push_back(0);
+}
+
+bool VoiceFilesPresent(const VoiceFiles& files) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(files.index, ec)) ||
+         std::filesystem::exists(std::filesystem::symlink_status(files.samples, ec));
 }
 
 bool FileExists(const std::filesystem::path& path) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology learns about the game's controls. A label given a prefix is
 // announced as "<prefix>: <text>" (or "<prefix>: <empty text>" while it shows nothing), and
 // follows every change of its text; a picture button is a push button named by its own

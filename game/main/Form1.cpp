@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/main/Form1.h"
 
 #include <QCloseEvent>
@@ -30,8 +31,12 @@ const QString kGreeting = QStringLiteral("Hra začíná, zvolte soubor");
 
 // Client area and the fixed geometry of the controls, in twips.
 constexpr int kClientWidth = 11610, kClientHeight = 6300;
-constexpr int kFirstRowTop = 2640, kSecondRowTop = 4080;
-constexpr int kCellWidth = 855, kFirstRowHeight = 1080, kSecondRowHeight = 1095;
+// The second row starts below the cursor marker (whose bottom is at 4255) and is a little
+// lower than the first, so that a long word's last letters neither touch the marker nor the
+// buttons, which step down by kButtonsDrop while a word has a second row.
+constexpr int kFirstRowTop = 2640, kSecondRowTop = 4300;
+constexpr int kCellWidth = 855, kFirstRowHeight = 1080, kSecondRowHeight = 900;
+constexpr int kButtonsTop = 5160, kButtonsDrop = 120;
 constexpr int kMarkerWidth = 405, kMarkerHeight = 375;
 constexpr int kMarkerGap = 2800;  // the marker's top is this plus the height of cell 0
 constexpr int kMarkerShift = 250;
@@ -40,7 +45,6 @@ constexpr double kSmallestQuestionPoints = 14;
 
 constexpr const char* kTwipsProperty = "hadankaTwips";
 constexpr const char* kPointsProperty = "hadankaPoints";
-constexpr const char* kRevealedProperty = "hadankaRevealed";
 
 // The game's own settings: $XDG_CONFIG_HOME/hadanka/hadanka.ini, section [Okno], key
 // CelaObrazovka (1 = start full screen).
@@ -59,12 +63,6 @@ void SaveFullScreenSetting(bool on) {
   const QString file = SettingsFile();
   QDir().mkpath(QFileInfo(file).path());
   platform::profile::writeString(file.toStdString(), u"Okno", u"CelaObrazovka", on ? u"1" : u"0");
-}
-
-void SetTextColour(QLabel* label, const QColor& colour) {
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, colour);
-  label->setPalette(pal);
 }
 
 QLabel* MakeLabel(QWidget* parent, double points, Qt::Alignment align) {
@@ -132,11 +130,6 @@ int VirtualKeyCode(int qtKey) {
   }
 }
 
-QString SpokenCellName(const QString& shown) {
-  if (!shown.isEmpty() && TrimSpaces(shown).isEmpty()) return QStringLiteral("mezera");
-  return CharName(TrimSpaces(shown));
-}
-
 Form1::Form1(QWidget* parent) : QWidget(parent) {
   InstallAccessibility();
   setWindowTitle(QStringLiteral("Hadanka"));
@@ -150,6 +143,11 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   setFocusPolicy(Qt::StrongFocus);
   BuildControls();
+  // A results record that cannot be written is said once, spoken and shown; the game goes on.
+  results.SetFailureNotice(this, [this](const QString& notice) {
+    ShowQuestion(notice);
+    SpeakText(notice);
+  });
 
   // Messages of the engine ("Load Error.", a device error) appear as message boxes over the
   // game; the hook is in place before the engine is created.
@@ -252,11 +250,12 @@ void Form1::BuildControls() {
     box->setAccessibleName(tip);
     return box;
   };
-  pictOpen = button(Picture::Open, 480, 5160, 2775, 735, QStringLiteral("Otevřít"));
-  pictNextWord = button(Picture::NextWord, 3360, 5160, 2775, 975, QStringLiteral("Další slovo"));
+  pictOpen = button(Picture::Open, 480, kButtonsTop, 2775, 735, QStringLiteral("Otevřít"));
+  pictNextWord =
+      button(Picture::NextWord, 3360, kButtonsTop, 2775, 975, QStringLiteral("Další slovo"));
   pictNextLetter =
-      button(Picture::NextLetter, 6240, 5160, 2895, 735, QStringLiteral("Další písmeno"));
-  pictHelp = button(Picture::Help, 9120, 5160, 2175, 735, QStringLiteral("Nápověda"));
+      button(Picture::NextLetter, 6240, kButtonsTop, 2895, 735, QStringLiteral("Další písmeno"));
+  pictHelp = button(Picture::Help, 9120, kButtonsTop, 2175, 735, QStringLiteral("Nápověda"));
   connect(pictOpen, &PictureBox::clicked, this, &Form1::pictOpen_Click);
   connect(pictNextWord, &PictureBox::clicked, this, &Form1::pictNextWord_Click);
   connect(pictNextLetter, &PictureBox::clicked, this, &Form1::pictNextLetter_Click);
@@ -265,6 +264,16 @@ void Form1::BuildControls() {
   Timer1 = new QTimer(this);
   Timer1->setInterval(200);
   connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+}
+
+void Form1::PlaceButtons(bool secondRow) {
+  if (secondRow == buttonsDropped_) return;
+  buttonsDropped_ = secondRow;
+  for (PictureBox* b : {pictOpen, pictNextWord, pictNextLetter, pictHelp}) {
+    QRect r = b->property(kTwipsProperty).toRect();
+    r.moveTop(kButtonsTop + (secondRow ? kButtonsDrop : 0));
+    Place(b, r);
+  }
 }
 
 void Form1::Place(QWidget* w, const QRect& twips) {
@@ -372,6 +381,7 @@ void Form1::Form_Load() {
   lbPos->setText(QStringLiteral("Pozice"));
   lbScore->setText(QStringLiteral("Body"));
   lbTime->setText(QStringLiteral("Čas"));
+  round.questionShown = shownQuestion_ = kGreeting;
   ShowQuestion(kGreeting);
   FocusForReader(lbQuestion);  // a screen reader reads the greeting there
   for (int i = 0; i < kCells; ++i) {
@@ -424,10 +434,12 @@ bool Form1::event(QEvent* e) {
         // Typed characters arrive in their single-byte code; one the code page cannot hold
         // cannot be a letter of a word list either: it has no place, like a key on a filled
         // cell.
-        if (const auto c = platform::text::cp1250Code(typed.at(0).unicode()))
+        if (const auto c = platform::text::cp1250Code(typed.at(0).unicode())) {
           Form_KeyPress(*c);
-        else
-          PlaySound(QStringLiteral("startttxt"), true);
+        } else {
+          TakeOptions();
+          Perform(round.Type(typed.at(0)));
+        }
       }
       return true;
     }
@@ -446,50 +458,28 @@ void Form1::NothingToDo() {
 }
 
 void Form1::Form_KeyDown(int keyCode, int shift) {
+  TakeOptions();
   switch (keyCode) {
     case vk::Left:
-      if (cursorPos > 0) {
-        --cursorPos;
-        ReadLetterAtCursor();
-      } else if (cursorPos == 0) {
-        cursorPos = -1;
-        MoveCursor(-1);
-        PlaySound(QStringLiteral("starttxt"), false);
-      } else {
-        PlaySound(QStringLiteral("starttxt"), false);
-      }
+      Perform(round.Left());
       break;
     case vk::Right:
-      if (cursorPos < wordLength - 1) {
-        ++cursorPos;
-        ReadLetterAtCursor();
-      } else if (cursorPos == wordLength - 1) {
-        cursorPos = static_cast<qint16>(wordLength);
-        MoveCursor(cursorPos);
-        PlaySound(QStringLiteral("starttxt"), false);
-      } else {
-        PlaySound(QStringLiteral("starttxt"), false);
-      }
+      Perform(round.Right());
       break;
     case vk::Home:
-      cursorPos = 0;
-      ReadLetterAtCursor();
+      Perform(round.Home());
       break;
     case vk::End:
-      cursorPos = static_cast<qint16>(wordLength - 1);
-      ReadLetterAtCursor();
+      Perform(round.End());
       break;
     case vk::Insert:
       pictNextLetter_Click();
       break;
     case vk::Return:
-      if (!wordListPath.isEmpty())
-        pictNextWord_Click();
-      else
-        pictOpen_Click();
+      Perform(round.Enter(!wordListPath.isEmpty()));
       break;
     case vk::Up:
-      SpeakText(currentQuestion + QStringLiteral(", ") + SpacedNumber(wordLength));
+      Perform(round.ReadQuestion());
       break;
     case vk::Down:
       ReadWord();
@@ -504,14 +494,13 @@ void Form1::Form_KeyDown(int keyCode, int shift) {
         NothingToDo();
       break;
     case vk::F5:
-      SpeakText(QStringLiteral("Slovo ") + PlainNumber(wordNumber) + QStringLiteral(" celkem ") +
-                PlainNumber(wordCount));
+      Perform(round.ReadPosition());
       break;
     case vk::F6:
-      SpeakText(QStringLiteral("Počet bodů ") + SpacedNumber(score));
+      Perform(round.ReadScore());
       break;
     case vk::F7:
-      SpeakText(QStringLiteral("čas ") + timeText);
+      Perform(round.ReadTime());
       break;
     case vk::F8:
       lbTime_Click();
@@ -562,48 +551,12 @@ void Form1::MoveCursor(qint16 index) {
 }
 
 void Form1::ReadLetterAtCursor() {
-  if (!CellVisible(cursorPos)) return;
-  MoveCursor(cursorPos);
-  const QString shown = CellText(cursorPos);
-  if (!shown.isEmpty()) {
-    SpeakText(SpokenCellName(shown));
-  } else {
-    PlaySound(QStringLiteral("empty"), false);
-  }
-}
-
-void Form1::ShowWordCells(const QString& question, const QString& word) {
-  currentQuestion = question;
-  currentWord = word;
-  wordLength = static_cast<int>(word.size());
-  for (int i = 0; i < kCells; ++i) {
-    strCell[i]->clear();
-    strCell[i]->setProperty(kRevealedProperty, false);
-    SetTextColour(strCell[i], kLetterColour);
-    picCell[i]->hide();
-    strCell[i]->hide();
-    if (i < wordLength) {
-      cellLetters[i] = word.at(i);
-      picCell[i]->show();
-      strCell[i]->show();
-    }
-  }
-}
-
-void Form1::ShowCellLetter(int index, bool revealed) {
-  if (index < 0 || index >= kCells) return;
-  strCell[index]->setProperty(kRevealedProperty, revealed);
-  SetTextColour(strCell[index], revealed ? kRevealedColour : kLetterColour);
-  strCell[index]->setText(cellLetters[index]);
-}
-
-bool Form1::CellRevealed(int index) const {
-  return index >= 0 && index < kCells && strCell[index]->property(kRevealedProperty).toBool();
+  TakeOptions();
+  Perform(round.ReadLetterAtCursor());
 }
 
 void Form1::picCell_Click(int index) {
-  cursorPos = static_cast<qint16>(index);
-  MoveCursor(cursorPos);
+  Perform(round.MoveTo(index));
 }
 
 void Form1::pictHelp_Click() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form1, the game's main window: the question, a row of large letter cells for the answer
 // word with a cursor marker under the current cell, the position in the list, the score,
 // the time and four picture buttons. It owns the game state; it is played by keyboard and
@@ -15,7 +16,9 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 
+#include "game/play/Round.h"
 #include "game/teacher/ResultsLog.h"
 #include "game/windows/frmHelp.h"
 #include "platform/dialog/Dialog.h"
@@ -40,16 +43,12 @@ inline constexpr int ShiftMask = 1, CtrlMask = 2, AltMask = 4;
 // The virtual-key code of a Qt key (0 for keys the game does not know).
 int VirtualKeyCode(int qtKey);
 
-// What is spoken for the letter a cell shows: its name, and "mezera" for a space (which the
-// name of a text with its spaces removed would leave silent).
-QString SpokenCellName(const QString& shown);
-
 class Form1 : public QWidget {
   Q_OBJECT
  public:
   // The longest word a list may hold: two full rows of 13 cells. Longer words are cut here
   // by the list reader, which says so.
-  static constexpr int kCells = 26;
+  static constexpr int kCells = play::Round::kCells;
   static constexpr int kListSize = 501;
   static constexpr int kFirstRowCells = 13;
 
@@ -59,32 +58,32 @@ class Form1 : public QWidget {
   ~Form1() override;
 
   // --- Game state ---------------------------------------------------------------------------
-  std::array<QString, kListSize> questionList;
-  std::array<QString, kListSize> answerList;
-  std::array<bool, kListSize> wordUsed{};
-  int wordCount = 0;
-  int nextIndex = 0;
-  int wordNumber = 0;
-  QString currentQuestion = QStringLiteral("Otázka");
-  QString currentWord;
-  int wordLength = 0;
-  std::array<QChar, kCells> cellLetters;
-  qint16 cursorPos = 0;
-  int score = 0;
-  int wordPoints = 0;
-  bool wordDone = false;
-  bool letterTyped = false;
-  bool gameOver = false;
-  QDateTime startTime;
-  QString timeText;
-  bool waitingForSpeech = false;
-  bool letterReadout = false;
-  int lastWarnSecond = 0;  // the last second of the final countdown that was signalled
+  // The rules and the state of the game (game/play/Round.h); the window shows it and performs
+  // its reactions. The names below are the round's fields under the game's own names.
+  play::Round round;
+  std::array<QString, kListSize>& questionList = round.questionList;
+  std::array<QString, kListSize>& answerList = round.answerList;
+  std::array<bool, kListSize>& wordUsed = round.wordUsed;
+  int& wordCount = round.wordCount;
+  int& nextIndex = round.nextIndex;
+  int& wordNumber = round.wordNumber;
+  QString& currentQuestion = round.currentQuestion;
+  QString& currentWord = round.currentWord;
+  int& wordLength = round.wordLength;
+  std::array<QChar, kCells>& cellLetters = round.cellLetters;
+  qint16& cursorPos = round.cursorPos;
+  int& score = round.score;
+  int& wordPoints = round.wordPoints;
+  bool& wordDone = round.wordDone;
+  bool& letterTyped = round.letterTyped;
+  bool& gameOver = round.gameOver;
+  QDateTime& startTime = round.startTime;
+  QString& timeText = round.timeText;
+  bool waitingForSpeech = false;  // the read-out's wait for the engine (the tick clears it)
+  bool& letterReadout = round.letterReadout;
+  int& lastWarnSecond = round.lastWarnSecond;
   // The results log of the words of this window's games (a teacher reads it later).
   WordTracker results;
-  // The game time of the running game, fixed when its list was opened: a time set in the
-  // time window meanwhile applies from the next list.
-  QString runningTimeSetting = QStringLiteral("00:00:00");
 
   // --- Controls -----------------------------------------------------------------------------
   PictureBox* picPos = nullptr;
@@ -116,10 +115,13 @@ class Form1 : public QWidget {
   // cellLetters, hides every cell, then shows the first wordLength cells, empty. At most
   // kCells characters take cells.
   void ShowWordCells(const QString& question, const QString& word);
-  // Shows a letter in a cell: in the letters' yellow when typed, in kRevealedColour when the
-  // game put it there (a hint, a wrong letter's reveal).
-  void ShowCellLetter(int index, bool revealed);
+  // Fills a cell with its letter as if typed (tests, pictures).
+  void FillCell(int index);
   bool CellRevealed(int index) const;
+  // Carries out a reaction of the round, step by step, then shows the round's state.
+  void Perform(const play::Reaction& reaction);
+  // The cells, panels, marker and clock as the round has them now.
+  void ShowRound();
   // Puts the question in its panel, wrapped onto two lines and made smaller when it is too
   // long for one line at the panel's font.
   void ShowQuestion(const QString& text);
@@ -127,6 +129,8 @@ class Form1 : public QWidget {
   // that much later, and the clock counts down (or up, for "00:00:00") by that setting until
   // the next list is opened.
   void StartGameTime();
+  // The game-wide options (Module1) as the round plays by them.
+  void TakeOptions();
 
   // Full screen (F11): the whole window scales with the screen; the choice is remembered.
   void SetFullScreen(bool on);
@@ -157,12 +161,6 @@ class Form1 : public QWidget {
   // A key with nothing to do where it was pressed: the short "nothing" sound.
   void NothingToDo();
 
-  // --- Play (game/play) -----------------------------------------------------------------------
-  // Cell index shows its letter; a word whose cells are all filled is scored.
-  void AcceptLetter(int index);
-  // Every cell shows its letter; the word is done, without points.
-  void RevealWord();
-  void ShowScore();
   // Shows and speaks the end with the score and stops the clock.
   void EndGame();
 
@@ -181,19 +179,42 @@ class Form1 : public QWidget {
   // move by the centring offset) and remembers it for later rescaling.
   void Place(QWidget* w, const QRect& twips);
   void Rescale();
+  // The buttons a little lower while a word has a second row of cells.
+  void PlaceButtons(bool secondRow);
+  bool buttonsDropped_ = false;
   // The keyboard focus on a widget a screen reader should read; the keys still come here.
   void FocusForReader(QWidget* w);
   // The read-out's wait for one spoken letter (game/play).
   void WaitUntilLetterHeard();
+  void FlashHint(int cell);
+  void ReadCell(int cell);
+  void Log(const play::LogEvent& event);
 
   QPoint markerTwips_;
   int cellHeightTwips_[kCells] = {};
   double scale_ = 1;
   QPoint origin_;  // pixel offset of the scaled client area inside the window
   QPointer<frmHelp> help_;
+  // What the panels and the marker last showed of the round (see ShowRound).
+  QString shownPosition_ = QStringLiteral("Pozice"), shownScore_ = QStringLiteral("Body"),
+          shownTime_ = QStringLiteral("Čas"), shownQuestion_;
+  bool flashing_ = false;  // the hint's animation shows its own letters in one cell
+  int flashCell_ = -1;
   platform::dialog::Handler previousMessageHandler_;
   bool unloaded_ = false;
-  int readoutDepth_ = 0;  // read-outs running, a second Down nesting one inside another
 };
+
+// How the opening operation lets the pupil choose a list: by default the file chooser frmFile,
+// shown modally over owner. The chooser leaves its choice in wordListPath. Tests may put their
+// own in its place; SetListChooser returns the previous one (an empty function brings back the
+// default).
+using ListChooser = std::function<void(QWidget* owner)>;
+ListChooser SetListChooser(ListChooser chooser);
+
+// How the opening operation tells the pupil about a list's problems: by default the game's
+// own message window frmMessage, shown modally over owner, which speaks the text and waits for
+// Enter. Tests may put their own in its place, as with the chooser.
+using ListMessenger = std::function<void(QWidget* owner, const QString& text)>;
+ListMessenger SetListMessenger(ListMessenger messenger);
 
 }  // namespace hadanka

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look every window of the game shares: geometry in twips, the bold Arial of its texts and
 // the light-yellow colour of its letters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the game's panels, letter cells, cursor marker and buttons, drawn in code:
 // large, high-contrast shapes in light yellow on navy, without fine detail, so that a partly
 // sighted child can tell them apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hadanka-screenshots FOLDER: pictures of the game's windows for a person to look at: the
 // main window at start-up, with a word of 5 and of 15 letters, with the longest word (26
 // letters), with revealed letters, with a long question, filling a full-HD screen, a game in
@@ -27,7 +28,7 @@ bool Save(QWidget* w, const QString& path) {
 
 // Fills the first `filled` cells, so that the picture shows letters as well as empty cells.
 void Fill(hadanka::Form1& f, int filled) {
-  for (int i = 0; i < filled; ++i) f.strCell[i]->setText(f.cellLetters[i]);
+  for (int i = 0; i < filled; ++i) f.FillCell(i);
 }
 
 // A word on show: its question in the panel, the first `typed` letters typed, the next
@@ -36,7 +37,11 @@ void ShowWord(hadanka::Form1& f, const QString& question, const QString& word, i
               int revealed, int cursor) {
   f.ShowWordCells(question, word);
   f.ShowQuestion(question);
-  for (int i = 0; i < typed + revealed; ++i) f.ShowCellLetter(i, i >= typed);
+  for (int i = 0; i < typed + revealed; ++i) {
+    f.round.cellShown[i] = QString(f.cellLetters[i]);
+    f.round.cellRevealed[i] = i >= typed;
+  }
+  f.ShowRound();
   f.MoveCursor(static_cast<qint16>(cursor));
 }
 
@@ -64,6 +69,7 @@ int main(int argc, char** argv) {
   form.lbScore->setText(QStringLiteral(" 12"));
   form.lbTime->setText(QStringLiteral("01:15"));
   form.lbQuestion->setText(form.currentQuestion);
+  form.round.markerVisible = true;
   form.Picture1->show();
   Fill(form, 3);
   form.MoveCursor(3);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hadanka: the talking spelling game, and the teacher's tools that share its list reader:
 //   hadanka                      the game
 //   hadanka --check [--say] [-w FILE.wav] LIST...   checks (and speaks) word lists
@@ -10,6 +11,7 @@
 #include "game/main/Form1.h"
 #include "game/teacher/CheckCommand.h"
 #include "game/teacher/Report.h"
+#include "mluvix/Version.h"
 
 namespace {
 
@@ -29,13 +31,26 @@ int main(int argc, char** argv) {
     return RunTool(argc, argv, hadanka::RunCheckCommand);
   if (argc > 1 && std::strcmp(argv[1], "--report") == 0)
     return RunTool(argc, argv, hadanka::RunReportCommand);
+  constexpr const char* kUsage =
+      "hadanka                                          the spelling game\n"
+      "hadanka --check [--say] [-w FILE.wav] LIST...    check word lists (and hear them)\n"
+      "hadanka --report [--since YYYY-MM-DD] [-o FILE.html] [--log [NAME=]FILE.csv|FOLDER]...\n"
+      "                                                 the pupils' results as a web page\n"
+      "hadanka --help | --version\n";
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::puts(
-        "hadanka                                          the spelling game\n"
-        "hadanka --check [--say] [-w FILE.wav] LIST...    check word lists (and hear them)\n"
-        "hadanka --report [--since YYYY-MM-DD] [-o FILE.html] [--log FILE.csv]\n"
-        "                                                 the pupil's results as a web page");
+    std::fputs(kUsage, stdout);
     return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("hadanka " MLUVIX_VERSION);
+    return 0;
+  }
+  // The game itself takes no arguments: anything else is a mistyped option, said rather than
+  // ignored, so that "hadanka -check" does not start a game. Qt's own options (-platform, a
+  // display) are given through the environment.
+  if (argc > 1) {
+    std::fprintf(stderr, "hadanka: unknown option '%s'\n%s", argv[1], kUsage);
+    return 2;
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Hadanka"));

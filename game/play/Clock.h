@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's sense of date and time: the system clock, unless a test has put a clock of its own
 // in its place. Dates are QDateTime values; durations are whole milliseconds.
 #pragma once

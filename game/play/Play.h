@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play's helpers that stand apart from the window: how typed letters are compared and
 // the random draws of the next word and of the hint.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/play/PlayScreenshots.h"
 
 #include <QLabel>
@@ -52,6 +53,7 @@ bool SavePlayPictures(Form1& form, const QString& folder,
   form.gameOver = false;
   form.wordNumber = form.nextIndex = form.score = 0;
   form.wordCount = static_cast<int>(questions.size());
+  form.round.markerVisible = true;
   form.Picture1->show();
   form.MoveCursor(0);
   form.pictNextWord_Click();

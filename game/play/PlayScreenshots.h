@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of a game being played, for the screenshots program: a word half typed with the
 // clock counting down, and the window when the time has run out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's short sounds, made from a few tones at build time (hadanka-soundgen writes them
 // as WAV files into the game's sound folder) and, for the fallback sound, at run time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hadanka-soundgen FOLDER: writes the game's sound files (FOLDER/<name>.wav) at build time.
 #include <sndfile.h>
 

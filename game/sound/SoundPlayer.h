@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's sound player: reads a WAV file and plays it, synchronously (the thread blocks
 // until the sound has ended, no events are dispatched meanwhile) or asynchronously (returns
 // at once). A new sound cuts off one still playing. A file that is missing or unreadable

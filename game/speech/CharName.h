@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Czech names of single characters ("bé", "cé", "dvojvé"), so that a lone letter is
 // spoken by its name rather than guessed at by the engine. One name per Windows-1250 code;
 // a capital letter's name mostly ends in a space. The names are the shared table of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The English voice for word lists marked "*english": a speech component that can list its
 // voice modes by name, select one, take one numeric voice parameter and speak a text.
 // The component behind it is libespeak-ng, whose voice variants are the modes.

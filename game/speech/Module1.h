@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game module: the game-wide values every window reads, and the thin client of the
 // speech engine, the English voice and the sound player.
 //

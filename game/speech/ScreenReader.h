@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a screen reader is running, by every sign the desktop gives:
 //   - the property ScreenReaderEnabled of org.a11y.Status on the object /org/a11y/bus of the
 //     service org.a11y.Bus on the session bus (GNOME's screen reader switch sets it; IsEnabled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/teacher/CheckCommand.h"
 
 #include <QCoreApplication>
@@ -6,13 +7,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/api/EngineTools.h"
-#include "game/main/Form1.h"
+#include "game/play/SpellingHintsData.h"
 #include "game/speech/Module1.h"
 #include "game/teacher/Console.h"
+#include "game/teacher/HintsCheck.h"
 #include "game/teacher/ListCheck.h"
+#include "game/wordlist/WordList.h"
+#include "platform/files/OutputFile.h"
 #include "platform/loop/Loop.h"
 #include "platform/waveout/WaveOut.h"
 
@@ -30,6 +35,24 @@ constexpr int kGapSamples = 22050 * 6 / 10;
 constexpr int kSpeechStartMs = 2000;
 // The longest question of a list is spoken in well under this.
 constexpr int kUtteranceLimitMs = 120000;
+
+// Why path could not be written, in Czech, from the system's error number.
+QString WriteFailure(const QString& path, int errorNumber) {
+  const QString reason =
+      errorNumber != 0 ? CzechReason(errorNumber) : QStringLiteral("zápis se nepodařil");
+  return QStringLiteral("nahrávku nelze zapsat do %1: %2").arg(EscapeControls(path), reason);
+}
+
+// Why the recording could not be written there, known before the lists are spoken: a folder
+// in its place, or a folder that is not there. Empty when it may be written.
+QString WriteRefusal(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir()) return WriteFailure(path, EISDIR);
+  if (!info.absoluteDir().exists())
+    return QStringLiteral("nahrávku nelze zapsat do %1: složka %2 neexistuje")
+        .arg(EscapeControls(path), EscapeControls(info.absolutePath()));
+  return {};
+}
 
 // Speaks through the sound card at the engine's own pace, waiting for each text to end.
 void SpeakAloud(const QString& text) {
@@ -72,7 +95,8 @@ class WavRecorder {
     return true;
   }
 
-  bool finish(const QString& path) {
+  // Writes the recording; on failure error says why, in Czech.
+  bool finish(const QString& path, QString& error) {
     QFile file(capture_);
     QByteArray data;
     if (file.open(QIODevice::ReadOnly)) data = file.readAll().mid(waveout::kWaveFileHeaderBytes);
@@ -88,7 +112,19 @@ class WavRecorder {
             static_cast<std::uint16_t>(static_cast<unsigned char>(data[i + 1])) << 8));
       begin = end;
     }
-    return waveout::writeWaveFile(path.toStdString(), samples);
+    std::string bytes(waveout::kWaveFileHeaderBytes + samples.size() * 2, '\0');
+    const auto header = waveout::waveFileHeader({}, static_cast<std::uint32_t>(samples.size() * 2));
+    std::memcpy(bytes.data(), header.data(), header.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const auto v = static_cast<std::uint16_t>(samples[i]);
+      bytes[waveout::kWaveFileHeaderBytes + 2 * i] = static_cast<char>(v & 0xFF);
+      bytes[waveout::kWaveFileHeaderBytes + 2 * i + 1] = static_cast<char>(v >> 8);
+    }
+    int errorNumber = 0;
+    if (platform::files::writeWholeFile(path.toStdString(), bytes, nullptr, &errorNumber))
+      return true;
+    error = WriteFailure(path, errorNumber);
+    return false;
   }
 
  private:
@@ -106,7 +142,8 @@ class WavRecorder {
 };
 
 int Usage() {
-  PrintLine(stderr, QStringLiteral("použití: hadanka --check [--say] [-w SOUBOR.wav] SEZNAM..."));
+  PrintLine(stderr,
+            QStringLiteral("použití: hadanka --check [--say] [--rady] [-w SOUBOR.wav] SEZNAM..."));
   return 2;
 }
 
@@ -118,12 +155,15 @@ QStringList SpokenTextsOfEntry(const QString& question, const QString& answer) {
 
 int RunCheckCommand(const QStringList& arguments) {
   bool say = false;
+  bool hints = false;
   QString wavPath;
   QStringList lists;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
     if (a == QLatin1String("--say")) {
       say = true;
+    } else if (a == QLatin1String("--rady")) {
+      hints = true;
     } else if (a == QLatin1String("-w")) {
       if (++i == arguments.size()) return Usage();
       wavPath = arguments[i];
@@ -134,7 +174,22 @@ int RunCheckCommand(const QStringList& arguments) {
     }
   }
   if (lists.isEmpty()) return Usage();
+  std::shared_ptr<const spelling::SpellingData> hintData;
+  if (hints) {
+    QString error;
+    if (!(hintData = ShippedSpellingData(&error))) {
+      PrintLine(stderr, QStringLiteral("hadanka --check: rady nelze načíst: ") + error);
+      return 2;
+    }
+  }
 
+  // A recording that cannot be written is said at once, before the lists are spoken.
+  if (!wavPath.isEmpty()) {
+    if (const QString refusal = WriteRefusal(wavPath); !refusal.isEmpty()) {
+      PrintLine(stderr, QStringLiteral("hadanka --check: ") + refusal);
+      return 2;
+    }
+  }
   std::unique_ptr<WavRecorder> recorder;
   if (say) {
     CreateSpeechEngine();
@@ -154,18 +209,17 @@ int RunCheckCommand(const QStringList& arguments) {
 
   int status = 0;
   for (const QString& path : lists) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      PrintLine(
-          stdout,
-          QStringLiteral("Seznam „%1“: soubor nelze otevřít (%2)").arg(path, file.errorString()));
+    const ListFileBytes file = ReadListFile(path);
+    if (!file.ok()) {
+      PrintLine(stdout, QStringLiteral("Seznam „%1“: %2")
+                            .arg(EscapeControls(path), EscapeControls(file.refusal)));
       status = 1;
       continue;
     }
-    const QByteArray bytes = file.readAll();
-    const ListCheckReport report = CheckWordList(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), Form1::kCells);
+    const ListCheckReport report = CheckWordList(file.bytes, kMaxWordLetters);
     for (const QString& line : DescribeCheck(path, report)) PrintLine(stdout, line);
+    if (hintData)
+      for (const QString& line : DescribeHints(path, report, *hintData)) PrintLine(stdout, line);
     std::fflush(stdout);
     if (!report.clean()) status = 1;
     if (!say) continue;
@@ -184,8 +238,8 @@ int RunCheckCommand(const QStringList& arguments) {
     }
   }
   if (recorder) {
-    if (!recorder->finish(wavPath)) {
-      PrintLine(stderr, QStringLiteral("hadanka --check: nelze zapsat ") + wavPath);
+    if (QString error; !recorder->finish(wavPath, error)) {
+      PrintLine(stderr, QStringLiteral("hadanka --check: ") + error);
       return 2;
     }
     PrintLine(stdout, QStringLiteral("Nahrávka: ") + wavPath);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `hadanka --check [--say] [-w FILE.wav] LIST...`: a teacher's check of word lists before the
 // lesson, printed in Czech; with --say each question and word is spoken through the engine as
 // the game speaks it, with -w into one WAV file instead of the sound card.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/teacher/ListCheck.h"
 
 #include <algorithm>
@@ -11,25 +12,29 @@
 namespace hadanka {
 namespace {
 
-namespace text = platform::text;
-
-QString FromU16(std::u16string_view s) {
-  return QString::fromStdU16String(std::u16string(s));
-}
-
-bool IsBlank(std::u16string_view line) {
-  return text::trimSpaces(line).empty();
-}
-
 QString QuestionKey(const QString& question) {
   return question.trimmed().toCaseFolded();
 }
 
 QString Quoted(const QString& s) {
-  return QStringLiteral("„") + s + QStringLiteral("“");
+  return QStringLiteral("„") + EscapeControls(s) + QStringLiteral("“");
 }
 
 }  // namespace
+
+QString EscapeControls(const QString& s) {
+  QString out;
+  out.reserve(s.size());
+  for (QChar c : s) {
+    const char16_t u = c.unicode();
+    // C0 and C1 controls and DEL: a NUL or an escape sequence must not reach a terminal raw.
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+      out += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+    else
+      out += c;
+  }
+  return out;
+}
 
 bool IsTypeableOnCzechKeyboard(QChar c) {
   const char16_t u = c.unicode();
@@ -45,91 +50,86 @@ bool IsTypeableOnCzechKeyboard(QChar c) {
 
 ListCheckReport CheckWordList(std::string_view bytes, int cells) {
   ListCheckReport report;
-  // The lines decoded as the game's reader decodes them, read again here in the same order for
-  // their numbers and their problems; the game's own entries give the answers as cut to the
-  // cells.
-  const WordListContents game = ReadWordList(bytes);
-  std::vector<std::u16string> lines;
-  for (DecodedListLine& line : DecodeListLines(bytes)) {
-    if (line.damaged)
-      report.problems.push_back(
-          {static_cast<int>(lines.size()) + 1, CheckProblem::DamagedEncoding, {}});
-    lines.push_back(std::move(line.text));
-  }
-
+  // The lines as the game's own reader classifies them: the grammar is the reader's, the
+  // check only adds what a teacher should know of each record.
+  const ListLines lines = ReadListLines(bytes);
+  report.encoding = lines.encoding;
   std::map<QString, int> firstLineOfQuestion;
   const auto add = [&](int line, CheckProblem kind, QString detail = {}) {
     report.problems.push_back({line, kind, std::move(detail)});
   };
-  const auto linesAfter = [&](std::size_t index) {
-    qint64 n = 0;
-    for (std::size_t k = index + 1; k < lines.size(); ++k)
-      if (!IsBlank(lines[k])) ++n;
-    return n;
-  };
 
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::u16string& line = lines[index];
-    const int number = static_cast<int>(index) + 1;
-    if (!line.empty() && line[0] == u'*') {
-      if (line == u"*mix") {
+  for (std::size_t index = 0; index < lines.lines.size(); ++index) {
+    const ListLine& line = lines.lines[index];
+    const int number = line.number;
+    if (line.damaged) add(number, CheckProblem::DamagedEncoding);
+    switch (line.kind) {
+      case ListLineKind::Mix:
         report.mix = true;
-      } else if (line == u"*english") {
+        break;
+      case ListLineKind::English:
         report.english = true;
-      } else if (line.starts_with(u"*t")) {
-        // The game's own reader judges the time line.
-        const WordListContents option = ReadWordList(text::toUtf8(line));
-        if (option.timeSetting)
-          report.timeSetting = option.timeSetting;
-        else
-          add(number, CheckProblem::BadTime, FromU16(line));
-      } else {
-        add(number, CheckProblem::UnknownOption, FromU16(line));
+        break;
+      case ListLineKind::SpellingHints:
+        report.spellingHints = true;
+        break;
+      case ListLineKind::Time:
+        report.timeSetting = line.timeSetting;
+        break;
+      case ListLineKind::BadTime:
+        add(number, CheckProblem::BadTime, line.text);
+        break;
+      case ListLineKind::UnknownOption:
+        add(number, CheckProblem::UnknownOption, line.text);
+        break;
+      case ListLineKind::NotRead:
+        break;
+      case ListLineKind::Blank:
+      case ListLineKind::NoSemicolon: {
+        const qint64 after = lines.NonBlankAfter(index);
+        if (line.kind == ListLineKind::NoSemicolon)
+          add(number, CheckProblem::NoSemicolon, line.text);
+        else if (after > 0)  // blank lines at the very end stop nothing that matters
+          add(number, CheckProblem::BlankLine);
+        if (after > 0) add(number, CheckProblem::NotRead, QString::number(after));
+        break;
       }
-      continue;
-    }
-    const std::size_t semicolon = line.find(u';');
-    if (semicolon == std::u16string::npos) {
-      const qint64 after = linesAfter(index);
-      if (IsBlank(line)) {
-        // Blank lines at the very end stop nothing that matters.
-        if (after > 0) add(number, CheckProblem::BlankLine);
-      } else {
-        add(number, CheckProblem::NoSemicolon, FromU16(line));
+      case ListLineKind::OverLimit:
+        add(number, CheckProblem::TooManyEntries, QString::number(lines.NonBlankAfter(index) + 1));
+        break;
+      case ListLineKind::Entry: {
+        // The answer as the cells show it: cut to the cells the game has.
+        CheckedEntry entry{number, line.question, line.word.left(cells)};
+        if (entry.question.isEmpty()) add(number, CheckProblem::EmptyQuestion);
+        if (entry.answer.isEmpty()) add(number, CheckProblem::EmptyAnswer);
+        if (line.word.size() > cells)
+          add(number, CheckProblem::TooLong, QString::number(line.word.size()));
+        QString untypeable;
+        for (QChar c : line.word)
+          // A replacement character stands for damaged bytes, which are named as such.
+          if (!IsTypeableOnCzechKeyboard(c) && c != QChar::ReplacementCharacter &&
+              !untypeable.contains(c))
+            untypeable += c;
+        if (!untypeable.isEmpty()) add(number, CheckProblem::UntypeableLetter, untypeable);
+        if (!entry.question.isEmpty()) {
+          const auto [it, fresh] = firstLineOfQuestion.emplace(QuestionKey(entry.question), number);
+          if (!fresh) add(number, CheckProblem::DuplicateQuestion, QString::number(it->second));
+        }
+        report.entries.push_back(std::move(entry));
+        break;
       }
-      if (after > 0) add(number, CheckProblem::NotRead, QString::number(after));
-      break;
     }
-    if (static_cast<int>(report.entries.size()) == kMaxListEntries) {
-      add(number, CheckProblem::TooManyEntries, QString::number(linesAfter(index) + 1));
-      break;
-    }
-    const std::u16string_view view(line);
-    // The answer as the cells show it is the game's own (cut to the cells it has); its length
-    // before the cut is this line's.
-    const std::size_t entryIndex = report.entries.size();
-    const QString written = FromU16(text::toUpper(text::trimSpaces(view.substr(semicolon + 1))));
-    CheckedEntry entry{number, FromU16(view.substr(0, semicolon)),
-                       entryIndex < game.entries.size() ? game.entries[entryIndex].word : written};
-    if (entry.question.isEmpty()) add(number, CheckProblem::EmptyQuestion);
-    if (entry.answer.isEmpty()) add(number, CheckProblem::EmptyAnswer);
-    if (written.size() > cells) add(number, CheckProblem::TooLong, QString::number(written.size()));
-    QString untypeable;
-    for (QChar c : written)
-      // A replacement character stands for damaged bytes, which are named as such.
-      if (!IsTypeableOnCzechKeyboard(c) && c != QChar::ReplacementCharacter &&
-          !untypeable.contains(c))
-        untypeable += c;
-    if (!untypeable.isEmpty()) add(number, CheckProblem::UntypeableLetter, untypeable);
-    if (!entry.question.isEmpty()) {
-      const auto [it, fresh] = firstLineOfQuestion.emplace(QuestionKey(entry.question), number);
-      if (!fresh) add(number, CheckProblem::DuplicateQuestion, QString::number(it->second));
-    }
-    report.entries.push_back(std::move(entry));
   }
-  std::stable_sort(
-      report.problems.begin(), report.problems.end(),
-      [](const CheckedProblem& a, const CheckedProblem& b) { return a.line < b.line; });
+  // The game would end at once: nothing to play is a problem, not a clean list.
+  if (report.entries.empty()) add(0, CheckProblem::NoEntries);
+  std::stable_sort(report.problems.begin(), report.problems.end(),
+                   [](const CheckedProblem& a, const CheckedProblem& b) {
+                     // A problem of the whole file comes last, after the lines.
+                     const auto key = [](const CheckedProblem& p) {
+                       return p.line == 0 ? std::numeric_limits<int>::max() : p.line;
+                     };
+                     return key(a) < key(b);
+                   });
   return report;
 }
 
@@ -143,7 +143,8 @@ QString DescribeProblem(const CheckedProblem& p) {
       return QStringLiteral("další řádky se nepřečtou: ") +
              Counted(p.detail.toLongLong(), "řádek", "řádky", "řádků");
     case CheckProblem::TooManyEntries:
-      return QStringLiteral("seznam smí mít nejvýš %1 slov, ").arg(kMaxListEntries) +
+      return QStringLiteral("seznam smí mít nejvýš ") +
+             Counted(kMaxListEntries, "slovo", "slova", "slov") + QStringLiteral(", ") +
              Counted(p.detail.toLongLong(), "další řádek se nepřečte", "další řádky se nepřečtou",
                      "dalších řádků se nepřečte");
     case CheckProblem::EmptyQuestion:
@@ -163,7 +164,11 @@ QString DescribeProblem(const CheckedProblem& p) {
              QStringLiteral(", má být *t:00:00");
     case CheckProblem::UnknownOption:
       return QStringLiteral("neznámá volba ") + Quoted(p.detail) +
-             QStringLiteral(", hra ji přeskočí (volby jsou *mix, *english a *t:00:00)");
+             QStringLiteral(", hra ji přeskočí (volby jsou *mix, *english, *rady a *t:00:00)");
+    case CheckProblem::NoEntries:
+      return QStringLiteral(
+          "v seznamu není žádné slovo, hra by hned skončila (každý řádek má mít otázku, středník "
+          "a slovo)");
     case CheckProblem::DamagedEncoding:
       return QStringLiteral("poškozené znaky (neplatné UTF-8), uložte soubor znovu v UTF-8");
   }
@@ -181,12 +186,16 @@ QStringList DescribeCheck(const QString& fileName, const ListCheckReport& report
   else
     options << QStringLiteral("čas podle nastavení hry");
   if (report.english) options << QStringLiteral("hotová slova anglicky");
+  if (report.spellingHints) options << QStringLiteral("rady k pravopisu");
+  if (report.encoding == ListEncoding::Utf16) options << QStringLiteral("kódování UTF-16");
   out << QStringLiteral("Volby: ") + options.join(QStringLiteral(", "));
 
   auto problem = report.problems.begin();
   const auto problemsUpTo = [&](int line) {
     for (; problem != report.problems.end() && problem->line <= line; ++problem)
-      out << QStringLiteral("  řádek %1: problém: ").arg(problem->line) + DescribeProblem(*problem);
+      out << (problem->line > 0 ? QStringLiteral("  řádek %1: problém: ").arg(problem->line)
+                                : QStringLiteral("  problém: ")) +
+                 DescribeProblem(*problem);
   };
   for (const CheckedEntry& e : report.entries) {
     problemsUpTo(e.line - 1);

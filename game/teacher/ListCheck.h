@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checking a word list before the lesson: the list read line by line by the game's own rules,
 // with every line the game reads, every option in force and every problem a teacher should
 // know of, by line number. The check never changes what the game does with the list; a test
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "game/wordlist/WordList.h"
 
 namespace hadanka {
 
@@ -25,6 +28,7 @@ enum class CheckProblem {
   BadTime,            // a "*t" line the game cannot use
   UnknownOption,      // a "*" line the game ignores
   DamagedEncoding,    // bytes that are not valid UTF-8 in a file that otherwise is
+  NoEntries,          // not one entry: the game would end at once (line 0)
 };
 
 struct CheckedProblem {
@@ -44,6 +48,8 @@ struct ListCheckReport {
   std::vector<CheckedProblem> problems;  // in line order
   bool mix = false;
   bool english = false;
+  bool spellingHints = false;  // "*rady"
+  ListEncoding encoding = ListEncoding::Utf8;
   std::optional<QString> timeSetting;  // "00:MM:SS" of the last good "*t" line
   bool clean() const { return problems.empty(); }
 };
@@ -55,6 +61,10 @@ ListCheckReport CheckWordList(std::string_view bytes, int cells);
 // letter of the Czech or Slovak alphabet (with the keyboard's dead keys), a digit, the space
 // or a punctuation mark of the keyboard's main block.
 bool IsTypeableOnCzechKeyboard(QChar c);
+
+// The text with every control character (C0, DEL, C1) written as \xNN, so that nothing raw
+// reaches the teacher's terminal.
+QString EscapeControls(const QString& s);
 
 // The report in Czech, a line for each entry and problem, for the teacher's terminal.
 QStringList DescribeCheck(const QString& fileName, const ListCheckReport& report);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the secondary windows for the screenshots program: the word-list chooser with
 // one list selected, and the time setting window.
 #pragma once

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/windows/frmFile.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,8 @@
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
 #include "game/teacher/ListCheck.h"
+#include "game/windows/WindowKeys.h"
+#include "game/windows/WindowScale.h"
 #include "game/wordlist/WordList.h"
 #include "platform/text/Text.h"
 
@@ -43,13 +47,22 @@ QStringList WordListFiles(const QString& folder) {
   const QDir dir(folder);
   // Not a name filter: "*.txt" matches in any letter case, as on the file system the lists
   // were first written on.
-  const QFileInfoList entries =
-      dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-  for (const QFileInfo& info : entries) {
+  QFileInfoList entries;
+  for (const QFileInfo& info : dir.entryInfoList(QDir::Files)) {
     if (info.isHidden() || !info.isFile()) continue;
     if (!Lower(info.fileName()).endsWith(QStringLiteral(".txt"))) continue;
-    files << info.absoluteFilePath();
+    entries << info;
   }
+  // In Czech alphabetical order whatever the user's locale: "č" after "c", "ch" after "h",
+  // "š" after "s"; letter case does not count. Names equal by it keep a fixed order.
+  QCollator czech(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+  czech.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&czech](const QFileInfo& a, const QFileInfo& b) {
+                     const int order = czech.compare(a.fileName(), b.fileName());
+                     return order != 0 ? order < 0 : a.fileName() < b.fileName();
+                   });
+  for (const QFileInfo& info : entries) files << info.absoluteFilePath();
   return files;
 }
 
@@ -67,6 +80,7 @@ frmFile::frmFile(QWidget* owner, QStringList folders)
       folders_(std::move(folders)) {
   InstallAccessibility();
   Build();
+  ScaleToOwner(this, owner);
   if (owner) {
     const QRect o = owner->frameGeometry();
     move(o.center() - rect().center());
@@ -204,14 +218,12 @@ void frmFile::CheckChoice() {
     SpeakText(QStringLiteral("Nejdřív vyberte seznam šipkou dolů"));
     return;
   }
-  QFile file(choicePath_);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const ListFileBytes file = ReadListFile(choicePath_);
+  if (!file.ok()) {
     SpeakText(QStringLiteral("Seznam nelze otevřít"));
     return;
   }
-  const QByteArray bytes = file.readAll();
-  SpeakText(SpokenCheckSummary(CheckWordList(
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), Form1::kCells)));
+  SpeakText(SpokenCheckSummary(CheckWordList(file.bytes, kMaxWordLetters)));
 }
 
 bool frmFile::event(QEvent* e) {
@@ -224,32 +236,89 @@ bool frmFile::eventFilter(QObject* watched, QEvent* e) {
     if (watched == List1) List1_GotFocus();
     if (watched == Picture1) Picture1_GotFocus();
   } else if (e->type() == QEvent::KeyPress) {
-    // The window sees Enter and Escape before the list or the button does.
-    const int code = VirtualKeyCode(static_cast<QKeyEvent*>(e)->key());
-    if (code == vk::Return || code == vk::Escape || code == kCheckKey) {
-      Form_KeyDown(code);
-      return true;
-    }
-    // The list's ends: the game's bump, as at the ends of a word.
-    if (watched == List1) {
-      const int row = List1->currentRow(), last = List1->count() - 1;
-      const bool atEnd =
-          last < 0 || (code == vk::Down && row == last) || (code == vk::Up && row == 0);
-      if ((code == vk::Down || code == vk::Up) && atEnd) {
-        PlaySound(QStringLiteral("starttxt"), false);
-        return true;
-      }
-    }
+    if (KeyPressed(watched, static_cast<QKeyEvent*>(e))) return true;
   }
   return QDialog::eventFilter(watched, e);
 }
 
 void frmFile::keyPressEvent(QKeyEvent* e) {
-  const int code = VirtualKeyCode(e->key());
-  if (code == vk::Return || code == vk::Escape || code == kCheckKey)
+  if (!KeyPressed(this, e)) QDialog::keyPressEvent(e);
+}
+
+const QString frmFile::kHelp = QStringLiteral(
+    "Výběr seznamu. Šipkami nahoru a dolů nebo prvním písmenem vyberte seznam, Enter ho otevře, "
+    "Escape okno zavře, F2 seznam zkontroluje.");
+
+// Every key answers. The window sees Enter, Escape and F2 before the list or the button does;
+// the keys that move through the list move and speak the entry, from the button too (the
+// focus goes back to the list); a letter chooses the next list whose name begins with it; at
+// an end of the list the game's bump sounds, as at the ends of a word; any other key plays
+// the "nothing to do" sound.
+bool frmFile::KeyPressed(QObject* watched, QKeyEvent* k) {
+  const int code = VirtualKeyCode(k->key());
+  if (code == vk::Return || code == vk::Escape || code == kCheckKey) {
     Form_KeyDown(code);
-  else
-    QDialog::keyPressEvent(e);
+    return true;
+  }
+  if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || IsModifierKey(k->key()))
+    return false;  // the focus moves and the control that takes it speaks
+  if (k->isAutoRepeat() && code != vk::Up && code != vk::Down) return true;
+  if (code == vk::F1) {
+    SpeakText(kHelp);
+    return true;
+  }
+  if (code == vk::Space && watched == Picture1) {
+    AcceptChoice();  // the button's own key
+    return true;
+  }
+  const QString typed = k->text();
+  const bool letter = !typed.isEmpty() && typed.at(0).isLetterOrNumber();
+  const bool moves = code == vk::Up || code == vk::Down || code == vk::Home || code == vk::End ||
+                     code == vk::PageUp || code == vk::PageDown;
+  if (!moves && !letter) {
+    NothingToDoInWindow();
+    return true;
+  }
+  if (watched != List1) List1->setFocus(Qt::OtherFocusReason);
+  const int row = List1->currentRow(), last = List1->count() - 1;
+  constexpr int kPage = 10;
+  int target = row;
+  if (last < 0) {
+    target = -1;
+  } else if (letter) {
+    const QString start = Lower(typed.left(1));
+    target = -1;
+    for (int step = 1; step <= List1->count() && target < 0; ++step) {
+      const int r = (row + step + List1->count()) % List1->count();
+      if (List1->item(r)->text().startsWith(start)) target = r;
+    }
+    if (target < 0) {
+      NothingToDoInWindow();  // no list begins with that letter
+      return true;
+    }
+    if (target == row) {
+      List1_Click();  // the only list with that letter: said again
+      return true;
+    }
+  } else if (code == vk::Down) {
+    target = row < 0 ? 0 : std::min(row + 1, last);
+  } else if (code == vk::Up) {
+    target = std::max(row - 1, 0);
+  } else if (code == vk::Home) {
+    target = 0;
+  } else if (code == vk::End) {
+    target = last;
+  } else if (code == vk::PageDown) {
+    target = std::min(std::max(row, 0) + kPage, last);
+  } else if (code == vk::PageUp) {
+    target = std::max(row - kPage, 0);
+  }
+  if (target < 0 || target == row) {
+    PlaySound(QStringLiteral("starttxt"), false);
+    return true;
+  }
+  List1->setCurrentRow(target);  // List1_Click speaks the entry
+  return true;
 }
 
 }  // namespace hadanka

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frmFile: the word-list chooser. It lists the word lists of the game's folder and then of
 // the user's own folder by name, lower-cased and without ".txt", speaks the entry under the
 // selection, and on confirmation leaves the full path of the chosen file in wordListPath
@@ -53,6 +54,8 @@ class frmFile : public QDialog {
   // The full path of the file behind each entry of List1, row by row.
   const QStringList& listedPaths() const { return paths_; }
 
+  static const QString kHelp;  // what F1 says
+
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -60,6 +63,8 @@ class frmFile : public QDialog {
 
  private:
   void Build();
+  // A key pressed in the window or one of its controls; true when it is consumed here.
+  bool KeyPressed(QObject* watched, QKeyEvent* k);
 
   QStringList folders_;
   QStringList paths_;

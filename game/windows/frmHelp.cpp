@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/windows/frmHelp.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
 
@@ -12,6 +16,8 @@
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
+#include "game/windows/WindowKeys.h"
+#include "game/windows/WindowScale.h"
 #include "platform/text/Text.h"
 
 namespace hadanka {
@@ -42,7 +48,7 @@ QString frmHelp::HelpText() {
       u"V hlavičce mohou být tyto parametry:",
       u"*mix : slova budou vybírána náhodně.",
       u"*t:00:00 : zadání času pro hru.",
-      u"F2 při výběru souboru: kontrola seznamu.",
+      u"*rady : rady k pravopisu. F2 při výběru: kontrola.",
       u"Přeji hodně zábavy, Ota Kremen.",
   };
   QString text;
@@ -76,11 +82,35 @@ frmHelp::frmHelp(QWidget* owner)
   // The line that is spoken stands out: its colours swapped, over the window's whole width.
   connect(Text1, &QPlainTextEdit::cursorPositionChanged, this, &frmHelp::HighlightCaretLine);
 
+  // Fitted at the window's own size, so that the factor of full screen keeps all the lines
+  // inside the game; fitted again at that factor (wrapping may differ a row).
+  FitLines(owner);
+  ScaleToOwner(this, owner);
+  FitLines(owner);
   if (owner) {
     const QRect o = owner->frameGeometry();
     move(o.center() - rect().center());
   }
   Form_Load();
+}
+
+// Every line in view at once: the box is made as tall as the text needs (its wrapped rows
+// counted, one spare row included) when the described size would hide the last lines.
+void frmHelp::FitLines(const QWidget* owner) {
+  const QFontMetrics m(Text1->font());
+  const int margins =
+      2 * (Text1->frameWidth() + static_cast<int>(Text1->document()->documentMargin()));
+  const int available = Text1->width() - margins - Text1->verticalScrollBar()->sizeHint().width() -
+                        m.averageCharWidth();
+  int rows = 2;  // spare rows: the box's own line height is a little above the font's
+  for (const QString& line : HelpText().split(QStringLiteral("\r\n")))
+    rows += std::max(1, (m.horizontalAdvance(line) + available - 1) / std::max(1, available));
+  int needed = m.lineSpacing() * rows + margins;
+  // Never beyond the game's window: there the lines are read by voice as the caret moves.
+  if (owner && owner->height() > 0) needed = std::min(needed, owner->height() * 95 / 100);
+  if (needed <= height()) return;
+  setFixedSize(width(), needed);
+  Text1->setGeometry(0, 0, Text1->width(), needed);
 }
 
 void frmHelp::Form_Load() {
@@ -108,7 +138,10 @@ void frmHelp::Form_Activate() {
 }
 
 void frmHelp::Text1_KeyUp(int keyCode) {
-  if (keyCode == vk::Up || keyCode == vk::Down) {
+  // The caret has moved by then: the line it moved to is spoken. Beyond the described Up and
+  // Down, every key that moves it by lines speaks the line too.
+  if (keyCode == vk::Up || keyCode == vk::Down || keyCode == vk::PageUp ||
+      keyCode == vk::PageDown || keyCode == vk::Home || keyCode == vk::End) {
     if (!screenReaderActive) SpeakText(CurrentLineText());
   } else if (keyCode == vk::Escape) {
     // The game is back; a screen reader says so itself as the focus returns there.
@@ -149,7 +182,44 @@ QString frmHelp::CurrentLineText() const {
   return WindowText().mid(start, length);
 }
 
+const QString frmHelp::kHelp = QStringLiteral(
+    "Nápověda. Šipkami nahoru a dolů se čte po řádcích, Page Up, Page Down, Home a End skočí "
+    "dál, Escape nápovědu zavře.");
+
+// Keys that move the caret are the text box's; Escape closes the window on its release; F1
+// says what the keys do; any other key (Enter, space, Tab, letters, the function keys) has
+// nothing to do here and plays the "nothing to do" sound, which the box would leave silent.
+bool frmHelp::KeyPressed(QKeyEvent* k) {
+  switch (k->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Escape:
+      return false;
+    case Qt::Key_F1:
+      if (!k->isAutoRepeat()) SpeakText(kHelp);
+      return true;
+    default:
+      if (!IsModifierKey(k->key()) && !k->isAutoRepeat()) NothingToDoInWindow();
+      return true;
+  }
+}
+
 bool frmHelp::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Text1 &&
+      (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::ShortcutOverride) {
+      e->accept();
+      return false;
+    }
+    return KeyPressed(k);
+  }
   if (watched == Text1 && e->type() == QEvent::KeyRelease) {
     auto* k = static_cast<QKeyEvent*>(e);
     // A held key repeats its press but is released once, as the key-up event always was.

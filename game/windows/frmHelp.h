@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frmHelp: the game's short help in one large text box, read to the pupil line by line:
 // each time the caret moves up or down, the line it moved to is spoken. Escape closes it.
 // Shown without being modal; made afresh each time it is opened.
@@ -6,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
 class QPlainTextEdit;
 
 namespace hadanka {
@@ -33,9 +35,16 @@ class frmHelp : public QWidget {
   // Marks the caret's line, the one spoken, in swapped colours.
   void HighlightCaretLine();
 
+  static const QString kHelp;  // what F1 says
+
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   bool event(QEvent* e) override;
+
+ private:
+  void FitLines(const QWidget* owner);
+  // A key pressed in the text box; true when it is consumed here.
+  bool KeyPressed(QKeyEvent* k);
 };
 
 }  // namespace hadanka

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/windows/frmMessage.h"
 
 #include <QKeyEvent>
@@ -7,6 +8,8 @@
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
+#include "game/windows/WindowKeys.h"
+#include "game/windows/WindowScale.h"
 
 namespace hadanka {
 namespace {
@@ -14,6 +17,9 @@ namespace {
 constexpr int kWidth = 720, kMargin = 24, kButtonHeight = 49;
 constexpr double kTextPoints = 24;
 }  // namespace
+
+const QString frmMessage::kHelp =
+    QStringLiteral("Zpráva. Šipky ji přečtou znovu, Enter, mezerník nebo Escape ji zavřou.");
 
 frmMessage::frmMessage(QWidget* owner, const QString& text)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -51,6 +57,7 @@ frmMessage::frmMessage(QWidget* owner, const QString& text)
 
   setAccessibleDescription(text);
   setFixedSize(kWidth, textHeight + 2 * kMargin + kButtonHeight);
+  ScaleToOwner(this, owner);
   if (owner) move(owner->frameGeometry().center() - rect().center());
   picOK->setFocus();
 }
@@ -66,8 +73,22 @@ bool frmMessage::KeyPressed(QKeyEvent* e) {
     case Qt::Key_Space:
       accept();
       return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      SpeakText(lbText->text());  // read again, also to a screen reader's user who asks
+      return true;
+    case Qt::Key_F1:
+      SpeakText(kHelp);
+      return true;
     default:
-      return false;
+      if (!IsModifierKey(e->key())) NothingToDoInWindow();
+      return true;
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frmMessage: a message of the game (what is wrong with a word list) in the game's own look:
 // large light-yellow letters on black, wrapped, over an OK button. It speaks its text as it
 // opens and closes with Enter, Escape, Space or the button. Shown modally.
@@ -17,6 +18,8 @@ class frmMessage : public QDialog {
  public:
   frmMessage(QWidget* owner, const QString& text);
 
+  static const QString kHelp;  // what F1 says
+
   QLabel* lbText = nullptr;
   PictureBox* picOK = nullptr;
   QLabel* lbOK = nullptr;
@@ -26,7 +29,9 @@ class frmMessage : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  // True when the key closes the window.
+  // Every key answers: Enter, space and Escape close the window, the arrows and the other
+  // navigation keys read the message again, F1 says what the keys do, any other key plays
+  // the "nothing to do" sound. False for a held key's repeats, which are not new presses.
   bool KeyPressed(QKeyEvent* e);
   bool spoken_ = false;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/windows/frmSet.h"
 
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 #include "game/main/Look.h"
 #include "game/main/Pictures.h"
 #include "game/speech/Module1.h"
+#include "game/windows/WindowKeys.h"
+#include "game/windows/WindowScale.h"
 #include "game/wordlist/WordList.h"
 #include "platform/text/Text.h"
 
@@ -39,6 +42,7 @@ frmSet::frmSet(QWidget* owner)
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
   InstallAccessibility();
   Build();
+  ScaleToOwner(this, owner);
   if (owner) {
     const QRect o = owner->frameGeometry();
     move(o.center() - rect().center());
@@ -133,10 +137,16 @@ void frmSet::SetValue(QLabel* mControl, int KeyCode) {
   const qint64 current = leading ? *leading : 0;
   // Clamped rather than tested for exactly 60 and -1, so that a field that somehow starts
   // outside 00-59 comes back into it at the first step.
-  if (KeyCode == vk::Up)
-    mControl->setText(SpacedNumber(std::clamp<qint64>(current + 1, 0, 59)));
-  else if (KeyCode == vk::Down)
-    mControl->setText(SpacedNumber(std::clamp<qint64>(current - 1, 0, 59)));
+  // Beyond the described Up and Down: Page Up and Page Down step by ten, Home and End go to
+  // the ends of the range.
+  qint64 next = current;
+  if (KeyCode == vk::Up) next = current + 1;
+  if (KeyCode == vk::Down) next = current - 1;
+  if (KeyCode == vk::PageUp) next = current + 10;
+  if (KeyCode == vk::PageDown) next = current - 10;
+  if (KeyCode == vk::Home) next = 0;
+  if (KeyCode == vk::End) next = 59;
+  mControl->setText(SpacedNumber(std::clamp<qint64>(next, 0, 59)));
   const QString trimmed = TrimSpaces(mControl->text());
   if (trimmed.size() == 1) mControl->setText(QStringLiteral("0") + trimmed);
   SpeakText(mControl->text());  // also while a screen reader runs: it does not read labels
@@ -153,21 +163,49 @@ void frmSet::Form_KeyUp(int keyCode) {
       break;
     case vk::Left:
     case vk::Right:
+    case vk::Tab:
       minutesSelected = !minutesSelected;
       ShowSelection();
-      if (minutesSelected)
-        SpeakText(lbMin->text() + QStringLiteral(" minut"));
-      else
-        SpeakText(lbSec->text() + QStringLiteral(" sekund"));
+      SpeakText(SelectedFieldText());
       break;
     case vk::Up:
     case vk::Down:
+    case vk::PageUp:
+    case vk::PageDown:
+    case vk::Home:
+    case vk::End:
       SetValue(minutesSelected ? lbMin : lbSec, keyCode);
       break;
+    case vk::F1:
+      SpeakText(kHelp);
+      break;
+    case vk::Shift:
+    case vk::Control:
+    case vk::Alt:
+      break;  // they only modify the next key
     default:
+      NothingToDoInWindow();
       break;
   }
 }
+
+QString frmSet::SelectedFieldText() const {
+  // The count in its Czech form: "1 minuta", "3 minuty", "5 minut".
+  const QLabel* field = minutesSelected ? lbMin : lbSec;
+  bool number = false;
+  const auto n = TrimSpaces(field->text()).toLongLong(&number);
+  // A field not in the documented form is spoken as it stands, as it always was.
+  if (!number)
+    return field->text() + (minutesSelected ? QStringLiteral(" minut") : QStringLiteral(" sekund"));
+  return minutesSelected ? Counted(n, QStringLiteral("minuta"), QStringLiteral("minuty"),
+                                   QStringLiteral("minut"))
+                         : Counted(n, QStringLiteral("sekunda"), QStringLiteral("sekundy"),
+                                   QStringLiteral("sekund"));
+}
+
+const QString frmSet::kHelp = QStringLiteral(
+    "Nastavení času. Šipky vlevo a vpravo přepínají minuty a sekundy, šipky nahoru a dolů "
+    "mění čas o jednu, Page Up a Page Down o deset, Enter čas potvrdí, Escape okno zavře.");
 
 void frmSet::NumberMouseUp(QLabel* label, Qt::MouseButton button) {
   SetValue(label, button == Qt::LeftButton ? vk::Up : vk::Down);
@@ -202,8 +240,10 @@ bool frmSet::eventFilter(QObject* watched, QEvent* e) {
       if (watched == picOK) picOK_GotFocus();
       break;
     case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
       // Every key acts on its release; the presses of Enter and Escape must not close the
-      // window first.
+      // window first, nor Tab move the focus.
+      e->accept();
       return true;
     case QEvent::KeyRelease:
       return KeyReleased(static_cast<QKeyEvent*>(e));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frmSet: the game time in minutes and seconds, set with the arrow keys and by ear. Left and
 // Right choose the field, Up and Down change it by one within 00-59 (no wrap-around), Enter
 // writes "00:MM:SS" into gameTimeSetting, Escape leaves it as it was. Keys act on release.
@@ -29,7 +30,8 @@ class frmSet : public QDialog {
   PictureBox* picOK = nullptr;
   QLabel* lbOK = nullptr;
 
-  // Up (38) or Down (40) on the number shown by mControl; it is then spoken.
+  // Up (38) or Down (40) on the number shown by mControl, Page Up and Page Down by ten, Home
+  // and End to 00 and 59; it is then spoken.
   void SetValue(QLabel* mControl, int KeyCode);
 
   void Form_Load();
@@ -43,6 +45,9 @@ class frmSet : public QDialog {
   // What confirming speaks: the game time in words ("Čas hry 5 minut a 1 sekunda", or that a
   // game has no limit), with a note that it applies from the next list while a game runs.
   static QString ConfirmationText(const QString& setting, bool gameRunning);
+  // The selected field as spoken when it is chosen: "5 minut", "1 sekunda".
+  QString SelectedFieldText() const;
+  static const QString kHelp;  // what F1 says
 
  protected:
   bool event(QEvent* e) override;

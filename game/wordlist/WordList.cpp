@@ -1,19 +1,15 @@
-// Opening a word list: the file chooser, reading the list and its options, starting the game.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading word lists: the decoding of a file, the grammar of its lines, and the game's list
+// made from them.
 #include "game/wordlist/WordList.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QTimer>
 #include <algorithm>
 
-#include "game/main/Form1.h"
-#include "game/main/Pictures.h"
-#include "game/play/Clock.h"
 #include "game/speech/Module1.h"
-#include "game/windows/frmFile.h"
-#include "game/windows/frmMessage.h"
+#include "platform/files/CzechReason.h"
+#include "platform/files/InputFile.h"
 #include "platform/text/Text.h"
 
 namespace hadanka {
@@ -34,32 +30,6 @@ bool IsSexagesimal(std::u16string_view line, std::size_t pos) {
   return IsDigit(line[pos]) && IsDigit(line[pos + 1]) && line[pos] <= u'5';
 }
 
-ListChooser& Chooser() {
-  static ListChooser chooser;
-  return chooser;
-}
-
-void ShowChooser(QWidget* owner) {
-  frmFile chooser(owner);
-  chooser.exec();
-}
-
-ListMessenger& Messenger() {
-  static ListMessenger messenger;
-  return messenger;
-}
-
-void ShowListMessage(QWidget* owner, const QString& text) {
-  if (Messenger()) {
-    Messenger()(owner, text);
-    return;
-  }
-  frmMessage message(owner, text);
-  message.exec();
-}
-
-// The file's lines as bytes, split as splitLines splits text (CR, CR LF, LF; no empty line
-// after a final break), so that a line number means the same whatever the encoding.
 std::vector<std::string_view> ByteLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   std::size_t start = 0, i = 0;
@@ -107,7 +77,10 @@ bool IsValidUtf8(std::string_view line) {
   return text::toUtf8(text::fromUtf8(line)) == line;  // invalid bytes come back as U+FFFD
 }
 
-using DecodedLine = DecodedListLine;
+struct DecodedLine {
+  std::u16string text;
+  bool damaged = false;
+};
 
 // Decodes line by line. Windows-1250 only when the file is no UTF-8 at all: when it holds more
 // well-formed UTF-8 sequences than stray high bytes, it is UTF-8 with a few damaged lines.
@@ -136,33 +109,157 @@ std::vector<DecodedLine> DecodeLines(std::string_view bytes) {
   return lines;
 }
 
+// UTF-16 by its byte-order mark, or without one by its zero bytes: Czech and ASCII text in
+// UTF-16 has a zero in (nearly) every other byte, which no UTF-8 or Windows-1250 list has.
+// 1 for little-endian, 2 for big-endian, 0 for neither.
+int Utf16Order(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return 1;
+  if (bytes.starts_with("\xFE\xFF")) return 2;
+  if (bytes.size() < 4 || bytes.size() % 2 != 0) return 0;
+  std::size_t evenZeros = 0, oddZeros = 0;
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    if (bytes[i] == '\0') ++evenZeros;
+    if (bytes[i + 1] == '\0') ++oddZeros;
+  }
+  const std::size_t pairs = bytes.size() / 2;
+  if (oddZeros * 2 > pairs && evenZeros * 10 < pairs) return 1;
+  if (evenZeros * 2 > pairs && oddZeros * 10 < pairs) return 2;
+  return 0;
+}
+
+std::vector<DecodedLine> DecodeUtf16(std::string_view bytes, int order) {
+  std::u16string all;
+  all.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto lo = static_cast<unsigned char>(bytes[order == 1 ? i : i + 1]);
+    const auto hi = static_cast<unsigned char>(bytes[order == 1 ? i + 1 : i]);
+    all.push_back(static_cast<char16_t>(lo | hi << 8));
+  }
+  std::vector<DecodedLine> lines;
+  std::size_t start = 0, i = 0;
+  const auto push = [&](std::size_t end) {
+    DecodedLine d;
+    d.text = all.substr(start, end - start);
+    std::erase(d.text, u'\uFEFF');
+    lines.push_back(std::move(d));
+  };
+  while (i < all.size()) {
+    const char16_t c = all[i];
+    if (c == u'\r' || c == u'\n') {
+      push(i);
+      i += (c == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < all.size()) push(all.size());
+  return lines;
+}
+
+ListLineKind OptionKind(std::u16string_view line, QString& timeSetting) {
+  // Options are compared exactly: case and spaces count.
+  if (line == u"*mix") return ListLineKind::Mix;
+  if (line == u"*english") return ListLineKind::English;
+  if (line == u"*rady") return ListLineKind::SpellingHints;
+  if (line.starts_with(u"*t")) {
+    if (line.size() == 8 && IsSexagesimal(line, 3) && line[5] == u':' && IsSexagesimal(line, 6)) {
+      timeSetting = QStringLiteral("00:") + FromU16(line.substr(3));
+      return ListLineKind::Time;
+    }
+    return ListLineKind::BadTime;
+  }
+  return ListLineKind::UnknownOption;
+}
+
 }  // namespace
 
-std::vector<DecodedListLine> DecodeListLines(std::string_view bytes) {
-  return DecodeLines(bytes);
+qint64 ListLines::NonBlankAfter(std::size_t index) const {
+  qint64 n = 0;
+  for (std::size_t k = index + 1; k < lines.size(); ++k)
+    if (!TrimSpaces(lines[k].text).isEmpty()) ++n;
+  return n;
 }
+
+ListLines ReadListLines(std::string_view bytes) {
+  ListLines result;
+  std::vector<DecodedLine> decoded;
+  if (const int order = Utf16Order(bytes)) {
+    result.encoding = ListEncoding::Utf16;
+    decoded = DecodeUtf16(
+        bytes.substr(bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ? 2 : 0),
+        order);
+  } else {
+    const std::string_view body = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+    bool utf8 = body.size() != bytes.size() || text::looksLikeUtf8(body);
+    if (!utf8) {
+      int sequences = 0, strays = 0;
+      CountUtf8(body, sequences, strays);
+      utf8 = sequences > strays;
+    }
+    result.encoding = utf8 ? ListEncoding::Utf8 : ListEncoding::Windows1250;
+    decoded = DecodeLines(bytes);
+  }
+
+  bool stopped = false;
+  int entries = 0;
+  result.lines.reserve(decoded.size());
+  for (std::size_t n = 0; n < decoded.size(); ++n) {
+    const std::u16string& line = decoded[n].text;
+    ListLine l;
+    l.number = static_cast<int>(n) + 1;
+    l.text = FromU16(line);
+    l.damaged = decoded[n].damaged;
+    if (stopped) {
+      l.kind = ListLineKind::NotRead;
+    } else if (!line.empty() && line[0] == u'*') {
+      l.kind = OptionKind(line, l.timeSetting);
+    } else if (const std::size_t semicolon = line.find(u';'); semicolon == std::u16string::npos) {
+      l.kind = text::trimSpaces(line).empty() ? ListLineKind::Blank : ListLineKind::NoSemicolon;
+      stopped = true;
+    } else if (entries == kMaxListEntries) {
+      l.kind = ListLineKind::OverLimit;
+      stopped = true;
+    } else {
+      const std::u16string_view view(line);
+      l.kind = ListLineKind::Entry;
+      l.question = FromU16(view.substr(0, semicolon));
+      l.word = FromU16(text::toUpper(text::trimSpaces(view.substr(semicolon + 1))));
+      ++entries;
+    }
+    result.lines.push_back(std::move(l));
+  }
+  return result;
+}
+
+namespace {
+QString Letters(qint64 n) {
+  return Counted(n, QStringLiteral("písmeno"), QStringLiteral("písmena"), QStringLiteral("písmen"));
+}
+}  // namespace
 
 QString ProblemText(const ListProblem& problem, const QString& listName) {
   const QString line = QString::number(problem.line);
   switch (problem.kind) {
     case ListProblemKind::BadTime:
-      return QString::fromUtf16(kTimeMessage);
+      return QStringLiteral("V seznamu %1 je na řádku %2 ").arg(listName, line) +
+             QString::fromUtf16(kTimeMessage) + QStringLiteral(".");
     case ListProblemKind::DamagedText:
       return QStringLiteral("V seznamu %1 je na řádku %2 poškozený text.").arg(listName, line);
     case ListProblemKind::WordTooLong:
       return QStringLiteral(
-                 "V seznamu %1 je na řádku %2 slovo delší než %3 písmen, hra ho "
+                 "V seznamu %1 je na řádku %2 slovo delší než %3, hra ho "
                  "zkrátí.")
-          .arg(listName, line)
-          .arg(kMaxWordLetters);
+          .arg(listName, line, Letters(kMaxWordLetters));
     case ListProblemKind::StoppedReading:
       return QStringLiteral(
                  "V seznamu %1 chybí na řádku %2 středník, další řádky hra "
                  "nepřečte.")
           .arg(listName, line);
     case ListProblemKind::TooManyEntries:
-      return QStringLiteral("Seznam %1 má víc než %2 slov, hra použije prvních %2.")
-          .arg(listName)
+      return QStringLiteral("Seznam %1 má víc než %2, hra použije prvních %3.")
+          .arg(listName, Counted(kMaxListEntries, QStringLiteral("slovo"), QStringLiteral("slova"),
+                                 QStringLiteral("slov")))
           .arg(kMaxListEntries);
     case ListProblemKind::NoEntries:
       return QStringLiteral(
@@ -190,9 +287,7 @@ QString ProblemsMessage(const std::vector<ListProblem>& problems, const QString&
   QStringList sentences;
   std::vector<ListProblemKind> kinds;  // in the order each kind first appears
   for (const ListProblem& p : problems)
-    if (p.kind != ListProblemKind::BadTime &&
-        std::find(kinds.begin(), kinds.end(), p.kind) == kinds.end())
-      kinds.push_back(p.kind);
+    if (std::find(kinds.begin(), kinds.end(), p.kind) == kinds.end()) kinds.push_back(p.kind);
   for (ListProblemKind kind : kinds) {
     std::vector<int> lines;
     for (const ListProblem& p : problems)
@@ -202,12 +297,14 @@ QString ProblemsMessage(const std::vector<ListProblem>& problems, const QString&
     } else if (kind == ListProblemKind::DamagedText) {
       sentences << QStringLiteral("V seznamu %1 je poškozený text na řádcích %2.")
                        .arg(listName, LineList(lines));
+    } else if (kind == ListProblemKind::BadTime) {
+      sentences << QStringLiteral("V seznamu %1 je na řádcích %2 ").arg(listName, LineList(lines)) +
+                       QString::fromUtf16(kTimeMessage) + QStringLiteral(".");
     } else if (kind == ListProblemKind::WordTooLong) {
       sentences << QStringLiteral(
-                       "V seznamu %1 jsou na řádcích %2 slova delší než %3 písmen, "
+                       "V seznamu %1 jsou na řádcích %2 slova delší než %3, "
                        "hra je zkrátí.")
-                       .arg(listName, LineList(lines))
-                       .arg(kMaxWordLetters);
+                       .arg(listName, LineList(lines), Letters(kMaxWordLetters));
     } else {
       sentences << ProblemText({kind, lines.front()}, listName);
     }
@@ -216,48 +313,55 @@ QString ProblemsMessage(const std::vector<ListProblem>& problems, const QString&
 }
 
 WordListContents ReadWordList(std::string_view bytes) {
+  return ReadWordList(ReadListLines(bytes));
+}
+
+WordListContents ReadWordList(const ListLines& lines) {
   WordListContents list;
-  const std::vector<DecodedLine> lines = DecodeLines(bytes);
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    const std::u16string& line = lines[n].text;
-    const int lineNumber = static_cast<int>(n) + 1;
-    if (lines[n].damaged) list.problems.push_back({ListProblemKind::DamagedText, lineNumber});
-    if (!line.empty() && line[0] == u'*') {
-      // Options are compared exactly: case and spaces count.
-      if (line == u"*mix") {
+  list.encoding = lines.encoding;
+  for (std::size_t n = 0; n < lines.lines.size(); ++n) {
+    const ListLine& line = lines.lines[n];
+    if (line.kind == ListLineKind::NotRead) break;
+    if (line.damaged) list.problems.push_back({ListProblemKind::DamagedText, line.number});
+    switch (line.kind) {
+      case ListLineKind::Mix:
         list.mix = true;
-      } else if (line == u"*english") {
+        break;
+      case ListLineKind::English:
         list.english = true;
-      } else if (line.starts_with(u"*t")) {
-        if (line.size() == 8 && IsSexagesimal(line, 3) && line[5] == u':' && IsSexagesimal(line, 6))
-          list.timeSetting = QStringLiteral("00:") + FromU16(std::u16string_view(line).substr(3));
-        else {
-          ++list.timeMessages;
-          list.problems.push_back({ListProblemKind::BadTime, lineNumber});
+        break;
+      case ListLineKind::SpellingHints:
+        list.spellingHints = true;
+        break;
+      case ListLineKind::Time:
+        list.timeSetting = line.timeSetting;
+        break;
+      case ListLineKind::BadTime:
+        ++list.timeMessages;
+        list.problems.push_back({ListProblemKind::BadTime, line.number});
+        break;
+      case ListLineKind::UnknownOption:
+      case ListLineKind::NotRead:
+        break;
+      case ListLineKind::Blank:
+      case ListLineKind::NoSemicolon:
+        // Blank lines at the end of a file lose nothing; a line that cuts a list short does.
+        if (lines.NonBlankAfter(n) > 0)
+          list.problems.push_back({ListProblemKind::StoppedReading, line.number});
+        break;
+      case ListLineKind::OverLimit:
+        list.problems.push_back({ListProblemKind::TooManyEntries, line.number});
+        break;
+      case ListLineKind::Entry: {
+        QString word = line.word;
+        if (word.size() > kMaxWordLetters) {
+          word.truncate(kMaxWordLetters);
+          list.problems.push_back({ListProblemKind::WordTooLong, line.number});
         }
+        list.entries.push_back({line.question, word});
+        break;
       }
-      continue;
     }
-    const std::size_t semicolon = line.find(u';');
-    if (semicolon == std::u16string::npos) {  // a blank line too
-      // Blank lines at the end of a file lose nothing; a line that cuts a list short does.
-      const bool more =
-          std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(n) + 1, lines.end(),
-                      [](const DecodedLine& l) { return !text::trimSpaces(l.text).empty(); });
-      if (more) list.problems.push_back({ListProblemKind::StoppedReading, lineNumber});
-      break;
-    }
-    if (list.entries.size() == kMaxListEntries) {
-      list.problems.push_back({ListProblemKind::TooManyEntries, lineNumber});
-      break;
-    }
-    const std::u16string_view after = std::u16string_view(line).substr(semicolon + 1);
-    QString word = FromU16(text::toUpper(text::trimSpaces(after)));
-    if (word.size() > kMaxWordLetters) {
-      word.truncate(kMaxWordLetters);
-      list.problems.push_back({ListProblemKind::WordTooLong, lineNumber});
-    }
-    list.entries.push_back({FromU16(std::u16string_view(line).substr(0, semicolon)), word});
   }
   if (list.entries.empty()) {
     // Nothing was read: that is the one thing to say (the line that stopped it is the first).
@@ -266,6 +370,22 @@ WordListContents ReadWordList(std::string_view bytes) {
     list.problems.push_back({ListProblemKind::NoEntries, 0});
   }
   return list;
+}
+
+ListFileBytes ReadListFile(const QString& path) {
+  namespace files = platform::files;
+  const std::string p = path.toStdString();
+  files::InputFile file = files::readInputFile(p, kMaxListBytes);
+  ListFileBytes result;
+  if (file.ok()) {
+    result.bytes = std::move(file.bytes);
+  } else if (file.problem == files::InputProblem::Unreadable) {
+    result.refusal = path + QStringLiteral(" nelze přečíst: ") +
+                     QString::fromStdString(platform::files::czechReason(file.errorNumber));
+  } else {
+    result.refusal = QString::fromStdString(files::describeInCzech(p, file, kMaxListBytes));
+  }
+  return result;
 }
 
 qint64 SettingSeconds(const QString& setting) {
@@ -297,72 +417,6 @@ QStringList WordListFolders() {
   };
   if (!same(own, folders.front())) folders << own;
   return folders;
-}
-
-ListChooser SetListChooser(ListChooser chooser) {
-  ListChooser previous = std::move(Chooser());
-  Chooser() = std::move(chooser);
-  return previous;
-}
-
-ListMessenger SetListMessenger(ListMessenger messenger) {
-  ListMessenger previous = std::move(Messenger());
-  Messenger() = std::move(messenger);
-  return previous;
-}
-
-void Form1::pictOpen_Click() {
-  gameOver = false;
-  mixMode = false;
-  englishMode = false;
-  wordNumber = 0;
-
-  if (Chooser())
-    Chooser()(this);
-  else
-    ShowChooser(this);
-  if (!ListFileExists(wordListPath)) return;
-  // A file that is there but cannot be read is treated like a missing one: the running game
-  // goes on untouched rather than starting over an empty list.
-  QFile file(wordListPath);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QByteArray bytes = file.readAll();
-  file.close();
-  const WordListContents list =
-      ReadWordList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-
-  for (int i = 0; i < kListSize; ++i) {
-    const bool stored = i < static_cast<int>(list.entries.size());
-    questionList[i] = stored ? list.entries[i].question : QString();
-    answerList[i] = stored ? list.entries[i].word : QString();
-    wordUsed[i] = false;
-  }
-  mixMode = list.mix;
-  englishMode = list.english;
-  // Each bad time line has a message of its own, as it always had; everything else that went
-  // wrong is told in one message, before the game starts and its first question is spoken.
-  const QString listName = WordListEntryName(QFileInfo(wordListPath).fileName());
-  for (const ListProblem& problem : list.problems)
-    if (problem.kind == ListProblemKind::BadTime)
-      ShowListMessage(this, ProblemText(problem, listName));
-  if (const QString others = ProblemsMessage(list.problems, listName); !others.isEmpty())
-    ShowListMessage(this, others);
-  if (list.timeSetting) gameTimeSetting = *list.timeSetting;
-
-  results.StartGame(QFileInfo(wordListPath).fileName());
-  nextIndex = 0;
-  score = 0;
-  wordCount = static_cast<int>(list.entries.size());
-  cursorPos = 0;
-  Picture1->show();
-  MoveCursor(0);
-  pictNextWord_Click();
-  lbTime->setText(QStringLiteral("00:00"));
-  StartGameTime();
-  // A list without entries has ended the game at its first word, and the clock stopped with
-  // it; started again, it would end the game a second time when the time runs out.
-  if (!gameOver) Timer1->start();
-  PlaySound(QStringLiteral("open"), true);
 }
 
 }  // namespace hadanka

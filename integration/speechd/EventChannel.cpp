@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "integration/speechd/EventChannel.h"
 
 #include "integration/speechd/Protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard output of the module, shared by three threads: the reader answers the server's
 // commands, the engine's thread reports marks and the end of a message, and the sound device's
 // writer thread hands over audio. One lock keeps every reply and event whole and in order, and

@@ -1,4 +1,5 @@
-# Installed: the module program in libexec/ of the prefix (so that it finds the engine's
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installed for any prefix but /usr: the module program in libexec/ of the prefix (so that it finds the engine's
 # library in lib/ and its class entry in share/ as the other programs do), a link to it where
 # speech-dispatcher looks for modules, and its configuration where speech-dispatcher looks for
 # a module's configuration. speech-dispatcher finds a module in such a folder by its name
@@ -12,6 +13,15 @@ set(MLUVIX_SPEECHD_MODULE_DIR /usr/lib/speech-dispatcher-modules CACHE PATH
     "Where speech-dispatcher looks for output modules (system prefixes)")
 set(MLUVIX_SPEECHD_CONFIG_DIR /etc/speech-dispatcher/modules CACHE PATH
     "Where speech-dispatcher looks for a module's configuration (system prefixes)")
+
+# A build for the prefix /usr (a Debian package) puts the module program itself in the modules
+# folder, as Debian's own modules are, and finds the engine's platform layer from there.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set_target_properties(sd_mluvix PROPERTIES INSTALL_RPATH "$ORIGIN/../mluvix")
+  install(TARGETS sd_mluvix RUNTIME DESTINATION lib/speech-dispatcher-modules)
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/mluvix.conf DESTINATION ${MLUVIX_SPEECHD_CONFIG_DIR})
+  return()
+endif()
 
 install(TARGETS sd_mluvix RUNTIME DESTINATION libexec)
 install(CODE "

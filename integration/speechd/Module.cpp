@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "integration/speechd/Module.h"
 
 #include <errno.h>
@@ -13,11 +14,16 @@ namespace mluvix::speechd {
 
 namespace {
 
+// Name, language and, as the variant, the voice type each voice answers to.
 constexpr std::string_view kVoiceList =
-    "200-Male\tcs\tnone\n"
-    "200-Female\tcs\tnone\n"
-    "200-Male\tsk\tnone\n"
-    "200-Female\tsk\tnone\n"
+    "200-Male\tcs\tMALE1\n"
+    "200-Male2\tcs\tMALE2\n"
+    "200-Female\tcs\tFEMALE1\n"
+    "200-Child\tcs\tCHILD_MALE\n"
+    "200-Male\tsk\tMALE1\n"
+    "200-Male2\tsk\tMALE2\n"
+    "200-Female\tsk\tFEMALE1\n"
+    "200-Child\tsk\tCHILD_MALE\n"
     "200 OK VOICE LIST SENT\n";
 
 std::string_view trim(std::string_view s) {
@@ -64,6 +70,7 @@ ModuleConfig readModuleConfig(const std::string& path) {
       if (ms >= 20 && ms <= 2000)
         config.audioLead = std::chrono::milliseconds(static_cast<int>(ms));
     }
+    if (name == "MluvixFlow" && (value == "0" || value == "1")) config.flow = value == "1";
   }
   return config;
 }

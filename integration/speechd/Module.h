@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output module: the server's commands in, replies and events out. The reader side runs
 // on the calling thread; speech runs on the Speaker's thread.
 #pragma once
@@ -18,6 +19,7 @@ namespace mluvix::speechd {
 // are ignored, as speech-dispatcher's own modules do.
 struct ModuleConfig {
   std::chrono::milliseconds audioLead{200};  // MluvixAudioLead, 20 … 2000 ms
+  bool flow = true;                          // MluvixFlow 1 (flowing) or 0 (described)
 };
 ModuleConfig readModuleConfig(const std::string& path);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output-module protocol of speech-dispatcher as this module reads and writes it: the
 // server's commands arrive on standard input as LF-ended lines, some followed by a block of
 // lines closed by a line holding a single "."; replies and events go back on standard output.

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "integration/speechd/Speaker.h"
 
 #include <glib.h>
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -114,7 +116,13 @@ struct Speaker::State {
       error = "the engine cannot take the module's sound device: " + status.message;
       return false;
     }
-    selectVoice("Male");
+    // MLUVIX_VOICE, when set, is the voice the engine started with, for this run.
+    const char* chosen = std::getenv("MLUVIX_VOICE");
+    if (!chosen || !*chosen) selectVoice("Male");
+    if (const std::string why = tools->VoiceRefusal(); !why.empty()) {
+      error = "cannot speak with " + why;
+      return false;
+    }
     return true;
   }
 
@@ -162,7 +170,13 @@ struct Speaker::State {
 
   void selectVoice(const std::string& name) {
     if (name == loadedVoice) return;
-    if (tools->SelectVoice(name).ok()) loadedVoice = name;
+    if (!tools->SelectVoice(name).ok()) return;
+    // A voice that cannot speak Czech gives way to the one before it.
+    if (!loadedVoice.empty() && !tools->VoiceRefusal().empty()) {
+      tools->SelectVoice(loadedVoice);
+      return;
+    }
+    loadedVoice = name;
   }
 
   void apply(const VoiceSettings& settings) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine as the module drives it: created by its ProgID on a thread of the module's own,
 // whose GLib context runs the engine's tick and its device notices, as any client's thread
 // would. The reader thread hands it messages and stops; it reports marks and the end of each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the module says for a CHAR or a KEY message: a character by its Czech name from the
 // letter-name table the game uses too, a key by its Czech name, with the names of the keys
 // held with it ("shift_a" is "šift a ").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SSML speech-dispatcher sends: the text between the tags is spoken, the tags never are;
 // a <mark name="..."/> splits the text, so that the module reports the mark when the speech
 // before it has been heard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module's own time-scaling, beyond the engine's tempo range: libsonic (the library
 // espeak-ng speeds its speech with) changes the speed of the engine's sound without changing
 // its pitch, pitch period by pitch period, with no gaps. Speed 1 passes the sound unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "integration/speechd/VoiceSettings.h"
 
 #include <algorithm>
@@ -102,8 +103,12 @@ std::string engineVoice(const VoiceSettings& settings) {
   const std::string named = lowerAscii(settings.synthesisVoice);
   if (named == "male") return "Male";
   if (named == "female") return "Female";
+  if (named == "child") return "Child";
+  if (named == "male2") return "Male2";
   const std::string& type = settings.voiceType;
   if (type.starts_with("female") || type == "child_female") return "Female";
+  if (type == "child_male") return "Child";
+  if (type == "male2" || type == "male3") return "Male2";
   return "Male";
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech settings the server sends with SET before each message, and what they become in
 // the engine. The server's rate, pitch and volume run from -100 to 100 with 0 as the default.
 #pragma once
@@ -43,8 +44,9 @@ std::int32_t enginePitch(const VoiceSettings& settings);
 // SetVolume in tenths: -100 is silence (0), 0 the voice as recorded (10), 100 twice as loud
 // (20).
 std::int32_t engineVolume(const VoiceSettings& settings);
-// The engine voice: a synthesis voice named "Male" or "Female" (any case) wins, then the voice
-// type (female and child_female types pick "Female"), else "Male".
+// The engine voice: a synthesis voice named "Male", "Female", "Child" or "Male2" (any case)
+// wins, then the voice type (female and child_female types pick "Female", child_male "Child",
+// male2 and male3 "Male2"), else "Male".
 std::string engineVoice(const VoiceSettings& settings);
 
 }  // namespace mluvix::speechd

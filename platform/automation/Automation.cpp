@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identifiers, variant coercions and late binding of the automation layer.
 #include "platform/automation/Automation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-process automation: reference-counted objects, dual interfaces and calls by name.
 //
 // A dual interface is a C++ abstract class whose virtual functions stand in vtable slot order:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class registry of plain files and CreateObject.
 //
 // An entry file holds "Key=Value" lines (keys in any letter case; blank lines and lines that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class registry: plain files that map a ProgID (case-insensitive) to a CLSID and the path
 // of the server library, and CreateObject, which loads that library with dlopen and asks its
 // exported class factory for a new object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message-box hook. The handler is process-wide and may be replaced from any thread while
 // another thread shows a message, so it is kept under a mutex; the call itself runs outside
 // the lock, because a real message box waits for the user (and may run an event loop that

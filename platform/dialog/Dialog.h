@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes shown by the engine ("Load Error.", a device error). A process-wide hook:
 // by default the text goes to standard error; a GUI host installs a handler that shows a
 // real message box. The call returns when the box has been confirmed.

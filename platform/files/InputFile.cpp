@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/InputFile.h"
+
+#include "platform/files/CzechReason.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +29,7 @@ InputFile refused(InputProblem problem, int err = 0) {
   InputFile f;
   f.problem = problem;
   if (err != 0) f.errnoText = std::strerror(err);
+  f.errorNumber = err;
   return f;
 }
 
@@ -104,7 +108,7 @@ std::string describeInCzech(const std::string& path, const InputFile& file, std:
     case InputProblem::TooLarge:
       return path + " je větší než " + sizeText(maxBytes, "bajtů");
     case InputProblem::Unreadable:
-      return path + " nelze přečíst: " + file.errnoText;
+      return path + " nelze přečíst: " + czechReason(file.errorNumber);
   }
   return {};
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input files read safely. Every reader of a file a user or an administrator names (word
 // lists, results logs, dictionaries, voices, settings) goes through here, so that no path can
 // hang or exhaust the process:
@@ -25,6 +26,7 @@ struct InputFile {
   std::string bytes;  // the whole file when problem is None
   InputProblem problem = InputProblem::None;
   std::string errnoText;  // the system's own reason for Unreadable (strerror)
+  int errorNumber = 0;    // its errno, for a caller that words it in its own language
   bool ok() const { return problem == InputProblem::None; }
 };
 
@@ -36,7 +38,7 @@ InputFile readInputFile(const std::string& path, std::size_t maxBytes);
 std::string describeInEnglish(const std::string& path, const InputFile& file, std::size_t maxBytes);
 
 // The same in Czech, for the game and the teacher's tools: "soubor PATH neexistuje",
-// "PATH není obyčejný soubor", "PATH je větší než 4 MB", "PATH nelze přečíst: …".
+// "PATH není obyčejný soubor", "PATH je větší než 4 MB", "PATH nelze přečíst: chybí oprávnění".
 std::string describeInCzech(const std::string& path, const InputFile& file, std::size_t maxBytes);
 
 }  // namespace platform::files

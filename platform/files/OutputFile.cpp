@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/OutputFile.h"
 
 #include <fcntl.h>
@@ -44,6 +45,15 @@ std::string tempNameBeside(const std::string& target) {
   return (p.parent_path() / name).string();
 }
 
+// The rename itself made durable (best effort: some file systems refuse to sync a folder).
+void syncFolderOf(const std::string& path) {
+  const std::string folder = fs::path(path).parent_path().string();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 bool writeAllAt(int fd, const char* p, std::size_t bytes, off_t at, bool positioned) {
   while (bytes > 0) {
     const ssize_t n = positioned ? ::pwrite(fd, p, bytes, at) : ::write(fd, p, bytes);
@@ -71,7 +81,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       initialSize_(other.initialSize_),
       path_(std::move(other.path_)),
       tempPath_(std::move(other.tempPath_)),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)),
+      errorNumber_(other.errorNumber_) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
@@ -83,6 +94,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     path_ = std::move(other.path_);
     tempPath_ = std::move(other.tempPath_);
     error_ = std::move(other.error_);
+    errorNumber_ = other.errorNumber_;
   }
   return *this;
 }
@@ -96,7 +108,15 @@ OutputFile OutputFile::create(const std::string& path) {
   f.path_ = finalTarget(path);
   struct stat st {};
   const bool exists = ::stat(f.path_.c_str(), &st) == 0;
+  if (!exists && errno == ELOOP) {
+    // A loop of links (or one too long to follow) names no file: it is refused rather than
+    // replaced by a regular file.
+    f.errorNumber_ = errno;
+    f.error_ = why(path);
+    return f;
+  }
   if (exists && S_ISDIR(st.st_mode)) {
+    f.errorNumber_ = EISDIR;
     f.error_ = refusal(path);
     return f;
   }
@@ -104,6 +124,7 @@ OutputFile OutputFile::create(const std::string& path) {
     // A device or a fifo: written into as it is, never replaced.
     f.fd_ = ::open(f.path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (f.fd_ < 0) {
+      f.errorNumber_ = errno;
       f.error_ = why(path);
       return f;
     }
@@ -127,6 +148,7 @@ OutputFile OutputFile::create(const std::string& path) {
     }
   }
   if (f.fd_ < 0) {
+    f.errorNumber_ = errno;
     f.error_ = why(path);
     f.tempPath_.clear();
     return f;
@@ -148,6 +170,7 @@ OutputFile OutputFile::extend(const std::string& path) {
   f.path_ = target;
   f.fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   if (f.fd_ < 0) {
+    f.errorNumber_ = errno;
     f.error_ = why(path);
     return f;
   }
@@ -160,6 +183,7 @@ bool OutputFile::append(std::string_view bytes) {
   if (fd_ < 0) return false;
   if (!writeAllAt(fd_, bytes.data(), bytes.size(), 0, false)) {
     failed_ = true;
+    errorNumber_ = errno;
     error_ = why(path_);
     return false;
   }
@@ -170,6 +194,7 @@ bool OutputFile::writeAt(std::string_view bytes, long long offset) {
   if (fd_ < 0 || !seekable_) return false;
   if (!writeAllAt(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset), true)) {
     failed_ = true;
+    errorNumber_ = errno;
     error_ = why(path_);
     return false;
   }
@@ -187,15 +212,24 @@ bool OutputFile::commit() {
   }
   if (inPlace()) {
     const bool closed = ::close(std::exchange(fd_, -1)) == 0;
-    if (!closed) error_ = why(path_);
+    if (!closed) {
+      errorNumber_ = errno;
+      error_ = why(path_);
+    }
     return closed;
   }
-  if (::close(std::exchange(fd_, -1)) != 0 || ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+  // The bytes reach the disk before the name does, so that a crash after the rename never
+  // leaves a file that was complete only in memory; fsync reports a write error that the
+  // writes themselves did not (delayed allocation on a full disk).
+  if (::fsync(fd_) != 0 || ::close(std::exchange(fd_, -1)) != 0 ||
+      ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    errorNumber_ = errno;
     error_ = why(path_);
     abandon();
     return false;
   }
   tempPath_.clear();
+  syncFolderOf(path_);
   return true;
 }
 
@@ -203,6 +237,7 @@ bool OutputFile::publish() {
   if (fd_ < 0 || failed_) return false;
   if (inPlace()) return true;
   if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    errorNumber_ = errno;
     error_ = why(path_);
     return false;
   }
@@ -224,10 +259,12 @@ std::string refusal(const std::string& path) {
   return {};
 }
 
-bool writeWholeFile(const std::string& path, std::string_view bytes, std::string* error) {
+bool writeWholeFile(const std::string& path, std::string_view bytes, std::string* error,
+                    int* errorNumber) {
   OutputFile f = OutputFile::create(path);
   const bool ok = f.open() && f.append(bytes) && f.commit();
   if (!ok && error) *error = f.error();
+  if (!ok && errorNumber) *errorNumber = f.errorNumber();
   return ok;
 }
 

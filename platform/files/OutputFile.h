@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files written safely. Every writer of a file a user names (WAV files, voices) goes
 // through here, so that a path is treated the same way everywhere:
 //  - absent or a regular file: the bytes go to a temporary file beside it, which is renamed over
@@ -38,6 +39,9 @@ class OutputFile {
   // Whether writes at an offset work (false for a fifo or a terminal).
   bool seekable() const { return seekable_; }
   const std::string& error() const { return error_; }
+  // The system's error number behind error() (0 when the failure was not the system's), for a
+  // caller that words the reason in its own language.
+  int errorNumber() const { return errorNumber_; }
 
   // Size of the file when it was opened (0 unless extended).
   long long initialSize() const { return initialSize_; }
@@ -64,13 +68,16 @@ class OutputFile {
   std::string path_;      // the final path (a link's target)
   std::string tempPath_;  // empty when writing in place
   std::string error_;
+  int errorNumber_ = 0;
 };
 
 // Why path cannot be written as an output file ("PATH is a folder, not a file"), or empty when
 // it may be: a check that a writer can make before it starts its work.
 std::string refusal(const std::string& path);
 
-// The whole file at once through OutputFile; on failure error says why.
-bool writeWholeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// The whole file at once through OutputFile; on failure error says why and errorNumber holds
+// the system's error number (0 when there is none).
+bool writeWholeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                    int* errorNumber = nullptr);
 
 }  // namespace platform::files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thread message dispatch over GLib. Every source here is attached to the context of the thread
 // that created its owner (threadContext), so it is dispatched only by that thread's loop.
 #include "platform/loop/Loop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thread message dispatch over the GLib main context of the creating thread. Qt's event
 // dispatcher on Linux is GLib's, so a Qt program's processEvents() and exec() dispatch these
 // sources exactly as a Windows message loop would; a client with no loop of its own iterates the

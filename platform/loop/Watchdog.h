@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A watchdog for a periodic callback that only runs while its thread dispatches (the engine's
 // tick). The owner arms it when work is queued and feeds it each time the callback runs; when
 // an armed watchdog is not fed within its limit, onStall runs once, on the watchdog's own

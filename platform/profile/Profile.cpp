@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Initialisation files with Windows semantics.
 //
 // Reading goes through SimpleIni, with a comparator of our own: SimpleIni's SI_NoCase folds
@@ -28,6 +29,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files/InputFile.h"
 #include "platform/text/Text.h"
 
 namespace platform::profile {
@@ -56,14 +58,17 @@ using Ini = CSimpleIniTempl<char, FoldedLess, SI_ConvertA<char>>;
 constexpr std::size_t kMaxValueLength = 1023;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-std::optional<std::string> readBytes(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+// The file's bytes; nullopt (and why, in English) for anything but a readable regular file of
+// at most kMaxFileBytes.
+std::optional<std::string> readBytes(const std::filesystem::path& file,
+                                     std::string* problem = nullptr) {
+  auto read = files::readInputFile(file.string(), kMaxFileBytes);
+  if (!read.ok()) {
+    if (problem && read.problem != files::InputProblem::Missing)
+      *problem = files::describeInEnglish(file.string(), read, kMaxFileBytes);
+    return std::nullopt;
+  }
+  return std::move(read.bytes);
 }
 
 // SimpleIni mistakes a line that opens a section without closing it ("[Info") for the start
@@ -85,12 +90,10 @@ void neutraliseOpenSections(std::u16string& content) {
   }
 }
 
-// Loads the file into SimpleIni as UTF-8. Multiple keys are allowed so that, of a key given
-// twice, the first one can be taken, as the platform function does.
-bool load(const std::filesystem::path& file, Ini& ini) {
-  const auto bytes = readBytes(file);
-  if (!bytes) return false;
-  std::u16string content = text::decodeUserFile(*bytes);
+// Loads the file's bytes into SimpleIni as UTF-8. Multiple keys are allowed so that, of a key
+// given twice, the first one can be taken, as the platform function does.
+bool parseInto(std::string_view bytes, Ini& ini) {
+  std::u16string content = text::decodeUserFile(bytes);
   // SimpleIni stops at a NUL character, which would hide every line after it from the reader
   // while writes still go there: a NUL is dropped, so that what is written reads back.
   std::erase(content, u'\0');
@@ -109,10 +112,8 @@ std::string stripQuotes(std::string value) {
   return value;
 }
 
-std::optional<std::string> rawValue(const std::filesystem::path& file, std::u16string_view section,
+std::optional<std::string> rawValue(const Ini& ini, std::u16string_view section,
                                     std::u16string_view key) {
-  Ini ini;
-  if (!load(file, ini)) return std::nullopt;
   Ini::TNamesDepend values;
   const std::string s = text::toUtf8(section);
   const std::string k = text::toUtf8(key);
@@ -261,9 +262,38 @@ bool validName(std::u16string_view name, std::u16string_view forbidden) {
 
 }  // namespace
 
-std::optional<std::u16string> readString(const std::filesystem::path& file,
-                                         std::u16string_view section, std::u16string_view key) {
-  const auto raw = rawValue(file, section, key);
+struct Document::Parsed {
+  Ini ini;
+};
+
+Document::Document() = default;
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+Document Document::fromBytes(std::string_view bytes) {
+  Document d;
+  d.parsed_ = std::make_unique<Parsed>();
+  d.present_ = parseInto(bytes, d.parsed_->ini);
+  if (!d.present_) d.parsed_.reset();
+  return d;
+}
+
+Document Document::read(const std::filesystem::path& file) {
+  std::string problem;
+  const auto bytes = readBytes(file, &problem);
+  if (!bytes) {
+    Document d;
+    d.problem_ = std::move(problem);
+    return d;
+  }
+  return fromBytes(*bytes);
+}
+
+std::optional<std::u16string> Document::readString(std::u16string_view section,
+                                                   std::u16string_view key) const {
+  if (!parsed_) return std::nullopt;
+  const auto raw = rawValue(parsed_->ini, section, key);
   if (!raw) return std::nullopt;
   std::u16string value = text::fromUtf8(stripQuotes(*raw));
   if (value.size() > kMaxValueLength) {
@@ -275,9 +305,10 @@ std::optional<std::u16string> readString(const std::filesystem::path& file,
   return value;
 }
 
-std::optional<std::int32_t> readInt(const std::filesystem::path& file, std::u16string_view section,
-                                    std::u16string_view key) {
-  const auto raw = rawValue(file, section, key);
+std::optional<std::int32_t> Document::readInt(std::u16string_view section,
+                                              std::u16string_view key) const {
+  if (!parsed_) return std::nullopt;
+  const auto raw = rawValue(parsed_->ini, section, key);
   if (!raw) return std::nullopt;
   const std::string value = stripQuotes(*raw);
   std::size_t i = 0;
@@ -294,9 +325,9 @@ std::optional<std::int32_t> readInt(const std::filesystem::path& file, std::u16s
       n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-std::u16string readSection(const std::filesystem::path& file, std::u16string_view section) {
-  Ini ini;
-  if (!load(file, ini)) return {};
+std::u16string Document::readSection(std::u16string_view section) const {
+  if (!parsed_) return {};
+  const Ini& ini = parsed_->ini;
   const std::string s = text::toUtf8(section);
   Ini::TNamesDepend keys;
   if (!ini.GetAllKeys(s.c_str(), keys)) return {};
@@ -320,8 +351,25 @@ std::u16string readSection(const std::filesystem::path& file, std::u16string_vie
   return text::fromUtf8(out);
 }
 
-bool writeString(const std::filesystem::path& file, std::u16string_view section,
-                 std::u16string_view key, std::u16string_view value) {
+std::optional<std::u16string> readString(const std::filesystem::path& file,
+                                         std::u16string_view section, std::u16string_view key) {
+  return Document::read(file).readString(section, key);
+}
+
+std::optional<std::int32_t> readInt(const std::filesystem::path& file, std::u16string_view section,
+                                    std::u16string_view key) {
+  return Document::read(file).readInt(section, key);
+}
+
+std::u16string readSection(const std::filesystem::path& file, std::u16string_view section) {
+  return Document::read(file).readSection(section);
+}
+
+namespace {
+
+// Sets the key's value, or with no value removes the key's first line in the section.
+bool editKey(const std::filesystem::path& file, std::u16string_view section,
+             std::u16string_view key, std::optional<std::u16string_view> value) {
   section = trimIni(section);
   key = trimIni(key);
   // Names that would not read back as the same section or key are refused.
@@ -331,10 +379,12 @@ bool writeString(const std::filesystem::path& file, std::u16string_view section,
   // A value is one line: a line break in it would end the entry.
   std::u16string line(key);
   line += u'=';
-  for (const char16_t c : trimIni(value)) line += (c == u'\r' || c == u'\n') ? u' ' : c;
+  if (value)
+    for (const char16_t c : trimIni(*value)) line += (c == u'\r' || c == u'\n') ? u' ' : c;
 
   std::error_code ec;
   const bool present = std::filesystem::exists(file, ec);
+  if (!value && !present) return true;  // nothing to remove
   // A file its owner may not write is left as it is, as the platform function leaves a
   // read-only file: replacing it beside itself would succeed wherever its folder is writable.
   if (present && !mayWrite(file)) return false;
@@ -395,7 +445,21 @@ bool writeString(const std::filesystem::path& file, std::u16string_view section,
     }
   }
 
-  if (keyLine) {
+  if (!value) {
+    // Every line of the key in every block of the section goes, so that no later copy of it
+    // comes to light as the key's value.
+    std::vector<std::size_t> found;
+    bool in = false;
+    for (std::size_t n = 0; n < all.size(); ++n) {
+      const auto& l = all[n];
+      const Parsed p = parse(std::u16string_view(content).substr(l.start, l.end - l.start));
+      if (p.kind == Kind::Section) in = fold(p.name) == wantSection;
+      if (p.kind == Kind::Key && in && fold(p.name) == wantKey) found.push_back(n);
+    }
+    if (found.empty()) return true;
+    for (auto n = found.rbegin(); n != found.rend(); ++n)
+      content.erase(all[*n].start, all[*n].breakEnd - all[*n].start);
+  } else if (keyLine) {
     // Keep the key as the file spells it; replace what follows the "=".
     const auto& l = all[*keyLine];
     const auto eq = content.find(u'=', l.start);
@@ -420,6 +484,18 @@ bool writeString(const std::filesystem::path& file, std::u16string_view section,
     content += eol;
   }
   return replaceFile(file, encode(content, encoding));
+}
+
+}  // namespace
+
+bool writeString(const std::filesystem::path& file, std::u16string_view section,
+                 std::u16string_view key, std::u16string_view value) {
+  return editKey(file, section, key, value);
+}
+
+bool removeKey(const std::filesystem::path& file, std::u16string_view section,
+               std::u16string_view key) {
+  return editKey(file, section, key, std::nullopt);
 }
 
 }  // namespace platform::profile

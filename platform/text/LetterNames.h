@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Czech names of single characters ("bé", "cé", "dvojvé"), one per Windows-1250 code, so
 // that a lone letter is spoken by its name rather than guessed at by the engine. The game says
 // a typed or revealed letter by this table, and the desktop speech module says a character or

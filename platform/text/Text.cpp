@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text helpers: encodings, case mapping, rounding and number texts.
 //
 // Windows-1250 is converted with a table of our own rather than iconv: the table is total

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text helpers shared by the engine and the game: encodings, case mapping, rounding and the
 // leading-number reading. Text inside the system is UTF-16 (std::u16string), as automation
 // strings are; files are Windows-1250 or UTF-8.

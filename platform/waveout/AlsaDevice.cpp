@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ALSA device (libasound). The writer thread feeds the PCM in non-blocking mode and
 // returns a header only when the last of its frames has been played, as far as the PCM's
 // delay tells, so a client learns that a sound has ended when it has been heard. ALSA's own

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture device: every byte played goes to a WAV file, in play order. The first open of a
 // path in a process starts the file afresh; later opens of the same path (the next stream of
 // the same client) append to it, so one file holds everything a session said. A buffer is
 // recorded whole as it starts to play, so a reset that cuts a buffer short still leaves all
 // of it in the file, and a buffer returned by a reset before it started is not recorded.
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -47,28 +50,58 @@ class CaptureDevice final : public PacedDevice {
         dataBytes_(dataBytes) {}
   ~CaptureDevice() override {
     stopWriter();
+    if (file_.seekable() && !failed_) writeHeader();
     file_.commit();
   }
 
  protected:
-  // A failed file write loses that buffer's bytes from the file; playback goes on, as a sound
-  // card would keep playing after a glitch.
+  // Each buffer's bytes are written as it starts to play, so that the file holds what was
+  // played at any moment; the header's sizes follow at most a second later (and at the close),
+  // one write instead of three a buffer. A failed write, or one that would pass the 4 GiB a
+  // WAV file can count, ends the recording: nothing more is written, and the device's next
+  // write is refused with the reason (never cut silently).
   void consume(const char* data, std::uint32_t bytes) override {
-    if (bytes == 0 || dataBytes_ > 0xFFFFFFFFu - kWaveFileHeaderBytes - bytes) return;
-    if (!file_.seekable()) {
-      if (file_.append(bytesOf(data, bytes))) dataBytes_ += bytes;
+    if (bytes == 0 || failed_) return;
+    if (dataBytes_ > 0xFFFFFFFFu - kWaveFileHeaderBytes - bytes) {
+      fail("the capture file passes the 4 GiB a WAV file can hold");
       return;
     }
-    if (!file_.writeAt(bytesOf(data, bytes), kWaveFileHeaderBytes + dataBytes_)) return;
+    const bool written =
+        file_.seekable() ? file_.writeAt(bytesOf(data, bytes), kWaveFileHeaderBytes + dataBytes_)
+                         : file_.append(bytesOf(data, bytes));
+    if (!written) {
+      fail("Cannot write the capture file: " + file_.error());
+      return;
+    }
     dataBytes_ += bytes;
+    const auto now = std::chrono::steady_clock::now();
+    if (file_.seekable() && now - headerTime_ >= std::chrono::seconds(1)) {
+      writeHeader();
+      headerTime_ = now;
+    }
+  }
+  bool failedOnWrite(std::string& why) override {
+    if (!failed_) return false;
+    why = failure_;
+    return true;
+  }
+
+ private:
+  void writeHeader() {
     const auto h = waveFileHeader(format_, dataBytes_);
     file_.writeAt(bytesOf(&h[4], 4), 4);
     file_.writeAt(bytesOf(&h[40], 4), 40);
   }
+  void fail(std::string why) {
+    failed_ = true;
+    failure_ = std::move(why);
+  }
 
- private:
   files::OutputFile file_;
   std::uint32_t dataBytes_;
+  std::chrono::steady_clock::time_point headerTime_{};
+  std::atomic<bool> failed_{false};
+  std::string failure_;  // set before failed_
 };
 
 // Paths this process has captured to (by absolute, normalised path).
@@ -136,7 +169,7 @@ std::array<unsigned char, kWaveFileHeaderBytes> waveFileHeader(const WaveFormat&
 }
 
 bool writeWaveFile(const std::string& path, const std::vector<std::int16_t>& samples,
-                   const WaveFormat& format) {
+                   const WaveFormat& format, std::string* error) {
   const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
   std::vector<unsigned char> bytes(kWaveFileHeaderBytes + dataBytes);
   const auto header = waveFileHeader(format, dataBytes);
@@ -144,7 +177,7 @@ bool writeWaveFile(const std::string& path, const std::vector<std::int16_t>& sam
   for (std::size_t i = 0; i < samples.size(); ++i)
     put16(&bytes[kWaveFileHeaderBytes + 2 * i], static_cast<std::uint16_t>(samples[i]));
   return files::writeWholeFile(
-      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 }  // namespace platform::waveout

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Internal: the device object behind a wave-out handle. The base class keeps the queue of
 // written headers and the notices; each back end supplies the writer thread's loop.
 #pragma once
@@ -42,6 +43,9 @@ class Device {
   // and stood with nothing to play although its queue never emptied (a paced writer that woke
   // too late to see it). The write then counts an underrun.
   virtual bool behindOnWrite() { return false; }
+  // Whether the back end can take no more (a capture file that failed): the write is then
+  // refused with why as the error text. Any thread.
+  virtual bool failedOnWrite(std::string& /*why*/) { return false; }
 
   // With mu_ held.
   bool quitting() const { return quit_; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The silent device, and the paced writer it shares with the capture device.
 #include "platform/waveout/Device.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The owner device: the host program's sink receives every buffer in play order, paced so that
 // the sink is never more than the sink's lead ahead of real time. The device keeps its own
 // clock of when the sound it handed over would have finished playing: a buffer goes when that

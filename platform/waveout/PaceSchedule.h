@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When each buffer of a paced device (silent, capture) starts and ends. The schedule is
 // absolute: buffers written back to back play back to back from the moment the first of them
 // started, so the end of buffer k is origin + (bytes of buffers 0 .. k) / byte rate, computed

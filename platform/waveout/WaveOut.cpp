@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave-out operations over the handle table, and the part of every device that does not
 // depend on its back end: the queue of written headers, reset and the notices.
 #include "platform/waveout/WaveOut.h"
@@ -49,6 +50,10 @@ void Device::stopWriter() {
 }
 
 Result Device::write(WaveHeader* header) {
+  if (std::string why; failedOnWrite(why)) {
+    setErrorText(MMSYSERR_ERROR, std::move(why));
+    return MMSYSERR_ERROR;
+  }
   {
     std::lock_guard lock(mu_);
     std::uint32_t f = header->flags.load(std::memory_order_acquire);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wave-out audio: the device operations a streaming client uses (open with a notice target,
 // prepare, write, unprepare, reset, close, error text) and the in-queue flag of each buffer
 // header, over three devices chosen by name:
@@ -160,15 +161,21 @@ struct OwnerSink {
 void setOwnerSink(const std::string& key, OwnerSink sink);
 
 // The capture device's file: 44-byte canonical RIFF/WAVE header followed by the data chunk.
-// Sizes in the header are kept up to date after every buffer, so the file is valid at any time.
+// It replaces its path as soon as its header is written and grows there (tests read it while
+// it grows): every buffer's bytes are written as it starts to play, the header's sizes at most
+// a second later and at the close, so the file is valid at any time. Passing the 4 GiB a WAV
+// file can hold, or a failed write, ends the recording and the device's next write fails with
+// the reason. For a file that must appear only when complete, the engine's "file:PATH" output
+// is the one to use.
 inline constexpr std::string_view kCapturePrefix = "wav:";
 
 // The canonical RIFF/WAVE header of a file whose data chunk holds dataBytes in the format.
 inline constexpr std::size_t kWaveFileHeaderBytes = 44;
 std::array<unsigned char, kWaveFileHeaderBytes> waveFileHeader(const WaveFormat& format,
                                                                std::uint32_t dataBytes);
-// Writes a whole WAV file of the samples (little-endian); false when it cannot be written.
+// Writes a whole WAV file of the samples (little-endian); false when it cannot be written,
+// with the reason in *error ("cannot write PATH: No space left on device") when given.
 bool writeWaveFile(const std::string& path, const std::vector<std::int16_t>& samples,
-                   const WaveFormat& format = {});
+                   const WaveFormat& format = {}, std::string* error = nullptr);
 
 }  // namespace platform::waveout

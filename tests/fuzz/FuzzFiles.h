@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // For targets whose reader takes a path: each input is written to one scratch file per process
 // (under /dev/shm when it exists, so no disk is touched on every run).
 #pragma once

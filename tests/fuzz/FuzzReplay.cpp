@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every stored input of one fuzz target through its harness: the seeds and the inputs a
 // fuzzer once found (each of which faulted before its fix). A harness that meets a broken
 // property traps, which fails the test with the input's name on standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dictionary loader and its lookups: the input is a dict.def; each of its lines (and the
 // whole input) is then also used as a word, so that keys meet tokens that contain them.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queue's word cutting: the input is the text (UTF-16 code units, little-endian) handed to
 // Say; words are then cut as the ticks would, each taken away as synthesis would take it. The
 // cutting must end, keep ReadPos inside the text, and give back only characters of the text,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Class registry entry files: the input is the entry of "fuzz.app" in a registry folder of its
 // own. A found entry has an absolute library path; the GUID reader meets the input too.
 #include <stdlib.h>

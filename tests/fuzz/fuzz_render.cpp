@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary unit strings to the renderer against a voice built here, with odd pitch-mark
 // lists among its units. The first bytes of the input set Tempo, Pitch, Volume and the pitch
 // shift targets, the rest is the unit string (UTF-8). The renderer must neither fault nor build

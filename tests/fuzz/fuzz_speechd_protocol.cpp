@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech-dispatcher module's reading of what the server sends: the byte stream is cut
 // into commands and blocks the same way however it is split into reads, and every block goes
 // through what the module does with it (SSML, character and key names, settings) without

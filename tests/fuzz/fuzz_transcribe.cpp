@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit string of a word: the input holds the voice's unit names, its pitch range, the
 // punctuation class and tempo, and the word (UTF-8), read with and without its numbers. The output
 // must keep the grammar's spacing: no leading, trailing or doubled space in what the transcription

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Voice files as they might be damaged: the input is split into an .idx and a .vce part
 // (the first byte picks the split), loaded, and every unit and a few fixed names are looked
 // up. The loader must neither crash nor read outside the sample store.

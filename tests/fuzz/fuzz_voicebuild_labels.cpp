@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice builder's label files and pitch-mark files: the input is the file, read as both.
 #include <cstddef>
 #include <cstdint>

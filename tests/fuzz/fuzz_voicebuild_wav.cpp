@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice builder's recording reader (libsndfile underneath): the input is the WAV file.
 // It must not fault; a file it refuses throws std::runtime_error.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's word-list reader: the input is the file. It must not fault, and it keeps to its
 // limits: at most 501 entries, and no line break inside a question or a word.
 #include <cstddef>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The files a desktop and a package read, as the build made them under build/share: the desktop
 # entry and the AppStream metadata pass their validators, every icon size is a PNG of that
 # size, and every man page opens and has its sections.
@@ -6,7 +7,7 @@ set -euo pipefail
 share=$1/share with_game=$2
 fail() { echo "$*"; exit 1; }
 
-for page in man1/mluvix.1.gz man1/mluvix-voice.1.gz; do
+for page in man1/mluvix.1.gz man1/mluvix-voice.1.gz man1/sd_mluvix.1.gz; do
   pages+=("$share/man/$page")
 done
 if [ "$with_game" = 1 ]; then
@@ -15,7 +16,9 @@ if [ "$with_game" = 1 ]; then
   grep -qx 'Name=Hádanka' "$share/applications/hadanka.desktop" || fail "desktop entry: no Name"
   grep -q '^Categories=.*Education;.*Game;' "$share/applications/hadanka.desktop" ||
     fail "desktop entry: categories"
-  appstreamcli validate --no-net "$share/metainfo/cz.hadanka.Hadanka.metainfo.xml"
+  metainfo=$share/metainfo/org.mluvix.hadanka.metainfo.xml
+  appstreamcli validate --no-net "$metainfo"
+  grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "metainfo: licence"
   [ -s "$share/icons/hicolor/scalable/apps/hadanka.svg" ] || fail "no SVG icon"
   for size in 16 24 32 48 64 128 256; do
     png=$share/icons/hicolor/${size}x${size}/apps/hadanka.png

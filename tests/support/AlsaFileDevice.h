@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An ALSA configuration made by a test: HOME points at a scratch folder whose .asoundrc makes
 // the default PCM the file plugin over the null PCM, so the bytes ALSA is given land in a file
 // the test can read. No sound card is touched.

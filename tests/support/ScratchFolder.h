@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fresh folders for tests under the system's temporary folder, one per fixture, so that tests
 // running in parallel processes never share a file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine's letter rules make of a word, as the sequence of sounds a listener hears:
 // the names of the units TranscribeWord gives with a voice of single letters only, joined,
 // pauses left out ("kde" -> "kde" with its closure pause dropped, "dítě" -> "ďiťje").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The faults a Czech ear notices in what the engine reads (the heard form of Ear), one flag a
 // rule of Voicing.h and Loanwords.h:
 //   KBeforeD           a "k" heard before "d" or "ď" (kde read k.-.de instead of gde)

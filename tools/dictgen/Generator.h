@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Derives the shipped pronunciation dictionary from word lists: every word is respelt by ear
 // (Voicing.h, Loanwords.h) and read by the engine's own rules (Ear.h); where the two differ
 // the dictionary must correct the rules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loan words whose di, ti, ni (and dí, tí, ní) are hard: the letter rules soften every d, t, n
 // before i, í and ě, which is right for native words (dítě, tichý, nic) and wrong for most
 // borrowed ones (diktát, politika, matematika, rádio, harmonie). A word is told by the parts

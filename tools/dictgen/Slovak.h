@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Slovak pronunciation layer: what Slovak reads differently from the Czech letter rules.
 // Slovak reads d, t, n, l soft before e, i, í (de, te, ne, le as Czech dě, tě, ně and a soft
 // ľe; li, lí as ľi, ľí), where Czech keeps de, te, ne and every l hard; the rules already

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word lists the dictionary is made from: the stems of a hunspell dictionary (hunspell-cs:
 // /usr/share/hunspell/cs_CZ.dic) and the words of running Czech text with their counts
 // (fortunes-cs: /usr/share/games/fortunes/cs).

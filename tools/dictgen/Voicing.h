@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Czech voicing assimilation as a Czech ear hears it, written as letters the engine's letter
 // rules read right: a word is respelt so that every paired obstruent has the voicing it is
 // spoken with.

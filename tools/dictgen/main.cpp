@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix-dictgen: writes the shipped pronunciation dictionary from hunspell-cs stems and the
 // words of fortunes-cs; with --slovak, the Slovak layer from hunspell-sk stems and the Slovak
 // fortunes (klasik-sk).
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "mluvix/Version.h"
 #include "tools/dictgen/Generator.h"
 #include "tools/dictgen/Slovak.h"
 #include "tools/dictgen/Sources.h"
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
       hunspell = argv[++i];
     } else if (a == "--fortunes" && i + 1 < argc) {
       fortunes = argv[++i];
+    } else if (a == "--version") {
+      std::puts("mluvix-dictgen " MLUVIX_VERSION);
+      return 0;
     } else if (a == "-o" && i + 1 < argc) {
       output = argv[++i];
     } else {

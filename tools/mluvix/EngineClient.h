@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every engine verb of mluvix shares: the engine created by its ProgID like any client,
 // with its dual interface and its tools interface, and the pipeline driven back to back.
 #pragma once

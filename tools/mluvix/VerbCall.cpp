@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix call METHOD [ARG...] [-- METHOD [ARG...]]...: calls methods of one "ozvik.app" object
 // by name, in order, and prints each result:
 //   GetTempo() = 10
@@ -41,25 +42,15 @@ au::Variant argument(const std::string& text) {
   return platform::text::fromUtf8(text);
 }
 
-bool parseCalls(const Args& args, std::vector<Call>& calls) {
-  Call current;
+// Whether the words form a chain of calls: METHOD [ARG...] joined by "--", with no empty call.
+bool wellFormed(ArgList args) {
   bool open = false;
-  for (const std::string& a : args) {
-    if (a == "--") {
-      if (!open) return false;
-      calls.push_back(std::move(current));
-      current = {};
-      open = false;
-    } else if (!open) {
-      current.method = a;
-      open = true;
-    } else {
-      current.args.push_back(argument(a));
-    }
+  for (const char* a : args) {
+    const bool separator = std::string_view(a) == "--";
+    if (separator && !open) return false;
+    open = !separator;
   }
-  if (!open) return false;
-  calls.push_back(std::move(current));
-  return true;
+  return open;
 }
 
 // Keeps dispatching the engine's tick and device notices until it has nothing left to say.
@@ -75,9 +66,8 @@ void waitUntilSpoken(au::Dispatch& app) {
 
 }  // namespace
 
-int verbCall(const Args& args) {
-  std::vector<Call> calls;
-  if (!parseCalls(args, calls)) {
+int verbCall(ArgList args) {
+  if (!wellFormed(args)) {
     std::fputs("usage: mluvix call METHOD [ARG...] [-- METHOD [ARG...]]...\n", stderr);
     return 2;
   }
@@ -89,10 +79,21 @@ int verbCall(const Args& args) {
   }
   bool failed = false;
   bool spoke = false;
-  for (const Call& c : calls) {
+  // Each call is made as soon as its words are read, and forgotten after it.
+  Call c;
+  bool named = false;
+  for (std::size_t i = 0; i <= args.size(); ++i) {
+    if (i < args.size() && std::string_view(args[i]) != "--") {
+      if (!named)
+        c.method = args[i];
+      else
+        c.args.push_back(argument(args[i]));
+      named = true;
+      continue;
+    }
     std::string shown = c.method + "(";
-    for (std::size_t i = 0; i < c.args.size(); ++i)
-      shown += (i ? ", " : "") + au::describe(c.args[i]);
+    for (std::size_t k = 0; k < c.args.size(); ++k)
+      shown += (k ? ", " : "") + au::describe(c.args[k]);
     shown += ")";
     au::Variant result;
     au::Status s = au::callByName(*app, platform::text::fromUtf8(c.method), c.args, &result);
@@ -106,6 +107,8 @@ int verbCall(const Args& args) {
       std::printf("%s = %s\n", shown.c_str(), au::describe(result).c_str());
     }
     std::fflush(stdout);
+    c = {};
+    named = false;
   }
   // Only a call without a result can have queued speech (SayIt, WaitAndSayIt).
   if (spoke) waitUntilSpoken(*app);

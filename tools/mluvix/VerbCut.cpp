@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix cut [--later] TEXT: the words the engine cuts from TEXT, one line each as
 // "|word|<TAB>class", in the order the pipeline cuts them; an empty word prints as "||". With
 // --later the text is queued with WaitAndSayIt on the idle engine (every word by the full

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix register [--system] [LIBRARY] and mluvix unregister [--system]: the class entry of
 // "ozvik.app" in the user's registry folder ($XDG_DATA_HOME) or, with --system, in the first
 // folder of $XDG_DATA_DIRS.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix render [--voice PATH/NAME] [--pitch P] [--tempo T] [--volume V] (-w FILE.wav |
 // --samples) UNITSTRING...: renders each unit string as one word, in order, through the
 // engine's renderer (the synthesis marks of one word carry over to the next, as in speech).
@@ -8,11 +9,14 @@
 //
 // Unit strings may start with "-" (a silence token such as "-,10,0"): only the exact option
 // names are options, and "--" ends the options.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/Text.h"
@@ -32,6 +36,50 @@ int usage() {
       "(-w FILE.wav | --samples) UNITSTRING...\n",
       stderr);
   return 2;
+}
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Why a token is outside the unit string grammar (name[,factor[,state[,pitch]]]: the name
+// "-" or one to three lower-case letters, a positive decimal factor such as 2, .5 or 1.25, a
+// state of 0, 1, 2, 3, 10, 11 or 12, a whole pitch offset), or "" when it is inside. Fields
+// left out keep the previous token's values, as the renderer reads them.
+std::string tokenProblem(std::string_view token) {
+  if (token.empty()) return "an empty token (units are separated by exactly one space)";
+  std::vector<std::string_view> fields;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = token.find(',', at);
+    fields.push_back(token.substr(at, comma == std::string_view::npos ? comma : comma - at));
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  if (fields.size() > 4) return "more than four fields";
+  const std::u16string name = platform::text::fromUtf8(fields[0]);
+  const bool letters =
+      !name.empty() && name.size() <= 3 && std::all_of(name.begin(), name.end(), [](char16_t c) {
+        return platform::text::toUpper(c) != c && platform::text::toLower(c) == c;
+      });
+  if (name != u"-" && !letters) return "the name is not \"-\" or one to three lower-case letters";
+  if (fields.size() > 1) {
+    const std::string_view f = fields[1];
+    const std::size_t point = f.find('.');
+    const std::string_view whole = f.substr(0, point);
+    const std::string_view part = point == std::string_view::npos ? "" : f.substr(point + 1);
+    const bool decimal = (whole.empty() || allDigits(whole)) &&
+                         (point == std::string_view::npos ? !whole.empty() : allDigits(part));
+    if (!decimal || f.find_first_not_of("0.") == std::string_view::npos)
+      return "the factor is not a positive decimal number";
+  }
+  if (fields.size() > 2) {
+    static constexpr std::string_view kStates[] = {"0", "1", "2", "3", "10", "11", "12"};
+    if (std::find(std::begin(kStates), std::end(kStates), fields[2]) == std::end(kStates))
+      return "the state is not one of 0, 1, 2, 3, 10, 11, 12";
+  }
+  if (fields.size() > 3 && !parseInteger(std::string(fields[3]), INT32_MIN, INT32_MAX))
+    return "the pitch is not a whole number";
+  return {};
 }
 
 }  // namespace
@@ -80,6 +128,23 @@ int verbRender(const Args& args) {
     units.push_back(a);
   }
   if (units.empty() || (!wavPath && !printSamples)) return usage();
+  if (wavPath && wavPath->empty()) {
+    std::fputs("mluvix render: -w needs a file name\n", stderr);
+    return 2;
+  }
+  for (const std::string& u : units) {
+    for (std::size_t at = 0;;) {
+      const std::size_t space = u.find(' ', at);
+      const std::string token = u.substr(at, space == std::string::npos ? space : space - at);
+      if (const std::string why = tokenProblem(token); !why.empty()) {
+        std::fprintf(stderr, "mluvix render: unit string '%s', token '%s': %s\n", u.c_str(),
+                     token.c_str(), why.c_str());
+        return 2;
+      }
+      if (space == std::string::npos) break;
+      at = space + 1;
+    }
+  }
 
   EngineClient client;
   if (int rc = connectEngine(kVerb, client, voice.value_or("")); rc != 0) return rc;
@@ -122,8 +187,9 @@ int verbRender(const Args& args) {
   }
   std::fflush(stdout);
 
-  if (wavPath && !platform::waveout::writeWaveFile(*wavPath, all)) {
-    std::fprintf(stderr, "mluvix render: cannot write %s\n", wavPath->c_str());
+  std::string why;
+  if (wavPath && !platform::waveout::writeWaveFile(*wavPath, all, {}, &why)) {
+    std::fprintf(stderr, "mluvix render: %s\n", why.c_str());
     return 1;
   }
   return 0;

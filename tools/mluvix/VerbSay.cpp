@@ -1,9 +1,12 @@
-// mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] (TEXT | -f FILE | --stdin)
-//            [-w FILE.wav]
+// SPDX-License-Identifier: GPL-3.0-or-later
+// mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] [--flow 1|0]
+//            (TEXT | -f FILE | --stdin) [-w FILE.wav]
 // Speaks the text through the configured sound device and returns when speech has ended, or
-// with -w writes it to a WAV file through the capture device, running the pipeline passes back
-// to back (the bytes are those real-time playback sends; only the waiting goes). Texts longer
-// than the engine's queue are fed in pieces cut at word ends. Ctrl-C stops speech cleanly. A
+// with -w writes it to a WAV file through the engine's file output, running the pipeline passes
+// back to back (the bytes are those real-time playback sends; only the waiting goes). The file
+// replaces FILE only once it is complete and synced; a failed write says why and exits 1, and
+// Ctrl-C, SIGTERM or kill -9 leave the old FILE as it was. The text is read and fed to the
+// engine's queue in pieces cut at word ends, so memory stays flat for any length. A
 // warning line at the end counts the underruns, if any: the gaps a listener heard because the
 // device ran out of sound.
 #include <signal.h>
@@ -12,21 +15,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/automation/Automation.h"
-#include "platform/files/OutputFile.h"
 #include "platform/loop/Loop.h"
 #include "platform/text/Text.h"
-#include "platform/waveout/WaveOut.h"
 #include "tools/mluvix/EngineClient.h"
+#include "tools/mluvix/TextSource.h"
 #include "tools/mluvix/Verbs.h"
 
 namespace mluvix::tool {
@@ -51,7 +48,7 @@ void onInterrupt(int) {
 
 int usage() {
   std::fputs(
-      "usage: mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] "
+      "usage: mluvix say [--pitch P] [--tempo T] [--volume V] [--voice NAME] [--flow 1|0] "
       "(TEXT | -f FILE | --stdin) [-w FILE.wav]\n",
       stderr);
   return 2;
@@ -61,41 +58,17 @@ int fail(const std::string& what, const automation::Status& status) {
   return tool::fail("say", what, status);
 }
 
-bool isBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-// Pieces of at most kPieceUnits, each ending just after a blank where there is one.
-std::vector<std::u16string> cutIntoPieces(const std::u16string& text) {
-  std::vector<std::u16string> pieces;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = std::min(text.size(), at + kPieceUnits);
-    if (end < text.size()) {
-      std::size_t blank = end;
-      while (blank > at && !isBlank(text[blank - 1])) --blank;
-      if (blank > at) {
-        end = blank;
-      } else if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) {
-        --end;  // never split a surrogate pair
-      }
-    }
-    pieces.push_back(text.substr(at, end - at));
-    at = end;
-  }
-  return pieces;
-}
-
 std::optional<std::int32_t> parseInt(const std::string& s) {
   const auto v = parseInteger(s, INT32_MIN, INT32_MAX);
   return v ? std::optional<std::int32_t>(static_cast<std::int32_t>(*v)) : std::nullopt;
 }
 
 // Follows how far the engine has cut: each cut word's characters are found in order in the
-// text (a cut word is the text's characters with separators left out).
+// text fed to it (a cut word is the text's characters with separators left out). Only the text
+// not yet passed is kept.
 class CutCursor {
  public:
-  explicit CutCursor(const std::u16string& text) : text_(text) {}
+  void fed(std::u16string_view piece) { text_.append(piece); }
   void consumed(std::u16string_view word) {
     std::size_t at = pos_;
     for (char16_t c : word) {
@@ -104,12 +77,18 @@ class CutCursor {
       ++at;
     }
     pos_ = at;
+    if (pos_ >= kPieceUnits) {
+      text_.erase(0, pos_);
+      passed_ += pos_;
+      pos_ = 0;
+    }
   }
-  std::size_t position() const { return pos_; }
+  std::size_t position() const { return passed_ + pos_; }
 
  private:
-  const std::u16string& text_;
-  std::size_t pos_ = 0;
+  std::u16string text_;
+  std::size_t passed_ = 0;  // units dropped from the front of text_
+  std::size_t pos_ = 0;     // in text_
 };
 
 class ProgressBar {
@@ -145,8 +124,12 @@ class ProgressBar {
 int verbSay(const Args& args) {
   std::optional<std::int32_t> pitch, tempo, volume;
   std::string voice, file, wave;
+  // Flowing speech unless --flow 0 (or MLUVIX_FLOW) asks for the described rendering.
+  const char* flow = "1";
+  bool flowGiven = false;
   std::optional<std::string> text;
   bool fromStdin = false;
+  bool toFile = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
@@ -159,6 +142,12 @@ int verbSay(const Args& args) {
       const std::string* v = value();
       if (!v) return usage();
       (a == "--voice" ? voice : a == "-f" ? file : wave) = *v;
+      if (a == "-w") toFile = true;
+    } else if (a == "--flow") {
+      const std::string* v = value();
+      if (!v || (*v != "1" && *v != "0")) return usage();
+      flow = *v == "1" ? "1" : "0";
+      flowGiven = true;
     } else if (a == "--stdin") {
       fromStdin = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -170,26 +159,26 @@ int verbSay(const Args& args) {
     }
   }
   if ((text ? 1 : 0) + (file.empty() ? 0 : 1) + (fromStdin ? 1 : 0) != 1) return usage();
-
-  std::u16string speech;
-  if (text) {
-    speech = platform::text::fromUtf8(*text);
-  } else {
-    std::string bytes;
-    if (fromStdin) {
-      bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-      std::ifstream in(file, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "mluvix say: cannot read %s\n", file.c_str());
-        return 1;
-      }
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    // UTF-8 or Windows-1250, as the files users write.
-    speech = platform::text::decodeUserFile(bytes);
+  if (toFile && wave.empty()) {
+    std::fputs("mluvix say: -w needs a file name\n", stderr);
+    return 2;
   }
 
+  // The text: given whole on the command line, or read in pieces as the queue takes them
+  // (UTF-8 or Windows-1250, as the files users write).
+  std::optional<TextSource> source;
+  if (text)
+    source.emplace(platform::text::fromUtf8(*text));
+  else if (fromStdin)
+    source.emplace();
+  else
+    source.emplace(file);
+  if (!source->error().empty()) {
+    std::fprintf(stderr, "mluvix say: %s\n", source->error().c_str());
+    return 1;
+  }
+
+  setenv("MLUVIX_FLOW", flow, flowGiven ? 1 : 0);
   EngineClient client;
   if (int rc = connectEngine("say", client, voice)) return rc;
   IApp* app = client.app.get();
@@ -198,6 +187,10 @@ int verbSay(const Args& args) {
   if (!voice.empty())
     if (auto s = tools->SelectVoice(voice); !s.ok()) return fail("cannot load voice " + voice, s);
   warnAboutVoice("say", client);
+  if (const std::string why = tools->VoiceRefusal(); !why.empty()) {
+    std::fprintf(stderr, "mluvix say: %s\n", why.c_str());
+    return 1;
+  }
   if (pitch)
     if (auto s = app->SetPitch(*pitch); !s.ok()) return fail("SetPitch", s);
   if (tempo)
@@ -205,18 +198,16 @@ int verbSay(const Args& args) {
   if (volume)
     if (auto s = app->SetVolume(*volume); !s.ok()) return fail("SetVolume", s);
 
-  const bool toFile = !wave.empty();
-  // The capture device writes a regular file beside and renames it over; a device or fifo is
-  // written into; a folder is refused here, before any work.
-  if (const std::string why = platform::files::refusal(wave); toFile && !why.empty()) {
-    std::fprintf(stderr, "mluvix say: %s\n", why.c_str());
+  // The file output writes a regular file beside and renames it over once complete; a device
+  // or fifo is written into; a folder or a loop of links is refused here, before any work.
+  if (auto s = tools->SetAudioDevice(toFile ? "file:" + wave : "", toFile); !s.ok())
+    return fail("SetAudioDevice", s);
+  if (const std::string error = tools->LastDeviceError(); toFile && !error.empty()) {
+    std::fprintf(stderr, "mluvix say: %s\n", error.c_str());
     return 1;
   }
-  if (auto s = tools->SetAudioDevice(toFile ? "wav:" + wave : "", toFile); !s.ok())
-    return fail("SetAudioDevice", s);
 
-  const std::vector<std::u16string> pieces = cutIntoPieces(speech);
-  CutCursor cursor(speech);
+  CutCursor cursor;
   std::uint32_t lastCut = 0;
   bool progressed = false;
   tools->SetStageObserver([&](const StageReport& r) {
@@ -227,45 +218,75 @@ int verbSay(const Args& args) {
     }
   });
 
+  // Ctrl-C and SIGTERM stop speech cleanly (an unfinished file is dropped, the old one stays);
+  // a file size limit is a write error with its reason, not a signal that kills.
   struct sigaction action {};
-  struct sigaction previous {};
+  struct sigaction previousInt {};
+  struct sigaction previousTerm {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous);
+  sigaction(SIGINT, &action, &previousInt);
+  sigaction(SIGTERM, &action, &previousTerm);
+  std::signal(SIGXFSZ, SIG_IGN);
   interrupted = 0;
+  auto restoreSignals = [&] {
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+  };
 
   const std::uint32_t underrunsBefore = tools->Underruns();
-  ProgressBar progress(toFile && isatty(2) && speech.size() >= kProgressMinUnits, speech.size());
+  const auto knownSize = static_cast<std::size_t>(source->totalBytes());
+  ProgressBar progress(toFile && isatty(2) && knownSize >= kProgressMinUnits, knownSize);
+  // The share of the input cut so far, in the units of knownSize (bytes of a file).
+  auto progressDone = [&]() -> std::size_t {
+    return static_cast<std::size_t>(static_cast<double>(cursor.position()) /
+                                    source->unitsPerByte());
+  };
   std::size_t fed = 0, fedUnits = 0;
+  bool allFed = false;
   int exitCode = 0;
   auto feed = [&]() -> bool {
-    automation::Status s = fed == 0 ? app->SayIt(pieces[0]) : app->WaitAndSayIt(pieces[fed]);
+    std::optional<std::u16string> piece = source->next(kPieceUnits);
+    if (!piece) {
+      allFed = true;
+      if (!source->error().empty()) {
+        std::fprintf(stderr, "mluvix say: %s\n", source->error().c_str());
+        exitCode = 1;
+        return false;
+      }
+      return true;
+    }
+    automation::Status s = fed == 0 ? app->SayIt(*piece) : app->WaitAndSayIt(*piece);
     if (!s.ok()) {
       exitCode = fail(fed == 0 ? "SayIt" : "WaitAndSayIt", s);
       return false;
     }
-    fedUnits += pieces[fed].size();
+    cursor.fed(*piece);
+    fedUnits += piece->size();
     ++fed;
     return true;
   };
-  if (!pieces.empty() && !feed()) {
-    sigaction(SIGINT, &previous, nullptr);
+  if (!feed()) {
+    restoreSignals();
     tools->SetStageObserver({});
     return exitCode;
   }
 
   for (;;) {
     if (interrupted) break;
-    while (fed < pieces.size() && fedUnits - cursor.position() < kPieceUnits)
-      if (!feed()) break;
-    if (exitCode != 0) break;
     if (const std::string error = tools->LastDeviceError(); !error.empty()) {
-      std::fprintf(stderr, "mluvix say: no sound device: %s\n", error.c_str());
+      if (toFile)
+        std::fprintf(stderr, "mluvix say: %s\n", error.c_str());
+      else
+        std::fprintf(stderr, "mluvix say: no sound device: %s\n", error.c_str());
       exitCode = 1;
       break;
     }
-    if (fed == pieces.size() && tools->IsIdle()) break;
-    progress.show(cursor.position());
+    while (!allFed && fedUnits - cursor.position() < kPieceUnits)
+      if (!feed()) break;
+    if (exitCode != 0) break;
+    if (allFed && tools->IsIdle()) break;
+    progress.show(progressDone());
     if (toFile) {
       progressed = false;
       if (auto s = tools->RunPass(); !s.ok()) {
@@ -291,17 +312,20 @@ int verbSay(const Args& args) {
   } else if (exitCode == 0) {
     progress.finish();
   }
-  sigaction(SIGINT, &previous, nullptr);
+  restoreSignals();
   tools->SetStageObserver({});
+  // The file is complete: selecting no device finishes it (synced, then renamed into place).
+  if (toFile && exitCode == 0) {
+    tools->SetAudioDevice("", false);
+    if (const std::string error = tools->LastDeviceError(); !error.empty()) {
+      std::fprintf(stderr, "mluvix say: %s\n", error.c_str());
+      exitCode = 1;
+    }
+  }
   // The speech went on, but the listener heard a gap each time the device ran out.
   if (const std::uint32_t underruns = tools->Underruns() - underrunsBefore; underruns != 0)
     std::fprintf(stderr, "mluvix say: warning: the sound device ran out of sound %u time%s\n",
                  underruns, underruns == 1 ? "" : "s");
-  if (toFile && exitCode == 0 && !std::filesystem::exists(wave) &&
-      !platform::waveout::writeWaveFile(wave, {})) {
-    std::fprintf(stderr, "mluvix say: cannot write %s\n", wave.c_str());
-    exitCode = 1;
-  }
   return exitCode;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix units / mluvix numbers: what the front end makes of a word, for the people who write
 // dictionaries and voices.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading, writing and resampling of mono recordings for the voice builder.
 #pragma once
 

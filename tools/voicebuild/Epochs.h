@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Glottal epoch detection by zero-frequency filtering (Murty and Yegnanarayana, "Epoch
 // extraction from speech signals", IEEE Trans. ASLP 16(8), 2008).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/voicebuild/Festival.h"
 
 #include <algorithm>
@@ -353,10 +354,15 @@ std::size_t RecordFestival(const std::string& voice, double f0, const std::files
         auto startOfPhone = [&](std::size_t phone) { return seg[phone + before].second; };
         auto endOfPhone = [&](std::size_t phone) { return startOfPhone(phone + 1); };
         labels.begin = startOfPhone(0);
+        if (std::u16string_view(u"lmnňjv").find(units[k]->name.front()) != std::u16string::npos)
+          labels.begin = *labels.begin - options.sonorantLead;
         labels.end = endOfPhone(phones - 1) + units[k]->releaseAfter;
         const std::size_t vowel = units[k]->vowelPhone;
         if (units[k]->kind == UnitKind::Pair) labels.split = startOfPhone(vowel);
         if (units[k]->keepAfter >= 0) labels.end = startOfPhone(vowel) + units[k]->keepAfter;
+        const std::u16string& name = units[k]->name;
+        if (name == u"f" || name == u"s" || name == u"š" || name == u"ch")
+          labels.end = *labels.end - options.fricativeTrim;
       }
     }
     WriteLabels(dir / (items[k].file + ".lab"), labels);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings made with the Czech voices of Festival: every unit is synthesised from phones
 // with fixed lengths and a flat (or gliding) pitch, so that vowels come out long and steady.
 // Festival runs in batch mode, a batch of units per process, a few processes side by side.
@@ -69,6 +70,13 @@ struct FestivalOptions {
   std::function<void(std::size_t done, std::size_t total)> progress = {};
   // Told about every item made again, and why.
   std::function<void(const std::string&)> note = {};
+  // Seconds by which a unit beginning with a sonorant (l m n ň j v, alone or in a pair) is
+  // cut before Festival's boundary: for a voice whose boundaries lie late in the sonorant, so
+  // that its start carries the transition from the vowel before it (RecordFestival).
+  double sonorantLead = 0;
+  // Seconds by which a voiceless fricative alone (f s š ch) ends before Festival's boundary:
+  // for a voice whose fricatives fade out before it, which dips every join after them.
+  double fricativeTrim = 0;
 };
 
 // A jump between neighbouring samples larger than a recording may have.

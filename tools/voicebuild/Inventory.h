@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit inventory of a Czech (and Slovak) voice: every unit the letter-to-sound rules can
 // ask for, with how it is recorded and how it is to be marked. docs/voice.md explains why
 // each unit is there.

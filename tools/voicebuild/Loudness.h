@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Active speech level (ITU-T P.56, method B): the level of speech over the time it is
 // active, so that pauses and the silence between units do not count. The voice builder sets
 // a whole voice to one such level with one gain, which keeps the balance of its units as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One recording becomes one unit: trimmed, pitch-marked and measured. The loudness of all
 // units is levelled afterwards (LevelUnits), when every vowel has been measured.
 #pragma once

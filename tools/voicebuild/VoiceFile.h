@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A voice as the builder holds it, and its two files: N.idx (records of a 16-bit name length,
 // the name in Windows-1250, a 32-bit start and a 32-bit count, little-endian, no header) and
 // N.vce (the 16-bit little-endian samples of every unit, then the pitch marks of each voiced

@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix-voice: builds a voice (N.idx + N.vce) from a folder of recordings, lists a voice, and
 // makes recordings of every unit with an installed Czech voice of Festival.
 //
 //   mluvix-voice build DIR -o OUT/N [--level DB] [--source-balance] [--pitch-deg N]
 //                      [--jobs N] [--quiet] [--strict]
 //   mluvix-voice info N [--units]
-//   mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--jobs N] [--batch N] [--tries N]
+//   mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--sonorant-lead S]
+//                                [--fricative-trim S] [--jobs N] [--batch N] [--tries N]
 //                                [--only U,U] DIR
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "mluvix/Version.h"
 #include "platform/text/Text.h"
 #include "tools/voicebuild/Build.h"
 #include "tools/voicebuild/Festival.h"
@@ -33,8 +36,9 @@ int usage() {
                "N] [--jobs N] "
                "[--quiet] [--strict]\n"
                "  mluvix-voice info N [--units]\n"
-               "  mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--jobs N] "
-               "[--batch N] [--tries N] [--only U,U,...] DIR\n";
+               "  mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--sonorant-lead S] "
+               "[--fricative-trim S] [--jobs N] [--batch N] [--tries N] [--only U,U,...] DIR\n"
+               "  mluvix-voice --version\n";
   return 2;
 }
 
@@ -131,6 +135,12 @@ int recordFestival(const Args& a) {
     } else if (a[k] == "--tries") {
       if (!takeValue(a, k, v)) return usage();
       opt.tries = std::max(0, std::atoi(v.c_str()));
+    } else if (a[k] == "--sonorant-lead") {
+      if (!takeValue(a, k, v)) return usage();
+      opt.sonorantLead = std::clamp(std::atof(v.c_str()), 0.0, 0.05);
+    } else if (a[k] == "--fricative-trim") {
+      if (!takeValue(a, k, v)) return usage();
+      opt.fricativeTrim = std::clamp(std::atof(v.c_str()), 0.0, 0.03);
     } else if (a[k] == "--only") {
       if (!takeValue(a, k, v)) return usage();
       std::size_t from = 0;
@@ -161,6 +171,10 @@ int recordFestival(const Args& a) {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string verb = argv[1];
+  if (verb == "--version") {
+    std::cout << "mluvix-voice " MLUVIX_VERSION "\n";
+    return 0;
+  }
   const Args args(argv + 2, argv + argc);
   try {
     if (verb == "build") return build(args);

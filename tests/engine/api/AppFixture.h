@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host with an engine folder of its own and helpers to make App objects on it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The public speech object: voice parameters, calls by name, the engine's life.
 #include <cstdlib>
 #include <fstream>
@@ -201,7 +202,8 @@ TEST_F(AppTest, TwoAppsShareOneEngineAndReleasingEitherShutsItDown) {
     apps[released].reset();
     EXPECT_FALSE(host_->running());
     EXPECT_EQ(engine().GlobalVoice, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "config" / "mluvix" / "vetra.ini"));  // saved
+    // Saved: only what differs from the system's settings, here nothing.
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "config" / "mluvix" / "vetra.ini"));
     au::Ref<App>& other = apps[1 - released];
     Status s = other->GetTempo(tempo);
     EXPECT_EQ(s.code, au::kErrorObjectRequired);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libmluvix.so as a client sees it: created by ProgID, called by name, and its exports.
 #include <dlfcn.h>
 #include <gtest/gtest.h>

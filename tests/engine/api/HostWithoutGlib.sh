@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game as a host that does not dispatch GLib (QT_NO_GLIB=1): its greeting cannot be heard,
 # and the engine says so once on standard error; with GLib dispatched nothing is said.
 # Usage: HostWithoutGlib.sh HADANKA

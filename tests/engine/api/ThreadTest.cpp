@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine belongs to the thread that created it: calls from any other thread are refused
 // with the wrong-thread status and change nothing, and its tick runs only on its own thread.
 #include <glib.h>
@@ -110,8 +111,8 @@ TEST_F(AppTest, TheLastReleaseOnAnotherThreadShutsDownOnTheEngineThread) {
   EXPECT_TRUE(host_->running());
   platform::loop::runFor(50ms, [&] { return !host_->running(); });
   EXPECT_FALSE(host_->running());
-  // Settings saved, into the user's file.
-  EXPECT_TRUE(std::filesystem::exists(UserConfigFolder() / "vetra.ini"));
+  // Shut down: nothing differed from the system's settings, so no user file was written.
+  EXPECT_FALSE(std::filesystem::exists(UserConfigFolder() / "vetra.ini"));
 }
 
 // An engine made on a worker thread that dispatches, while the main thread calls it and

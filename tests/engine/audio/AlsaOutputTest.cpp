@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio output through the real ALSA code path: the test's own ALSA configuration makes
 // the default PCM the file plugin over the null PCM, so the bytes ALSA took can be compared
 // with what the capture device records of the same stream.

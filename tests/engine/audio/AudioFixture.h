@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An engine with only its audio output set up: tests put a rendered word into PendingSamples
 // themselves and drive the submit step and the wave window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio output through the capture device. At the held pace a buffer plays only when the
 // test lets it, so the order of notices, writes and closes is checked exactly; at the fast
 // pace the whole stream runs as the device returns buffers.
@@ -380,11 +381,12 @@ TEST(AudioDeviceChoice, ExplicitThenEnvironmentThenSettingsFileThenAlsaDefault) 
   const std::string savedConfig = config ? config : "";
   setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   Engine engine;
-  engine.EnginePath = folder;
+  engine.EnginePath = folder / "lib";  // the system's settings lie in folder/etc/mluvix
+  std::filesystem::create_directories(folder / "etc" / "mluvix");
   struct Case {
     const char* explicitName;
     const char* environment;
-    const char* settings;      // the system's file beside the engine
+    const char* settings;      // the system's file in the engine's prefix
     const char* userSettings;  // the user's own file, read over it
     const char* expected;
   };
@@ -402,7 +404,8 @@ TEST(AudioDeviceChoice, ExplicitThenEnvironmentThenSettingsFileThenAlsaDefault) 
     else
       unsetenv("MLUVIX_AUDIO_DEVICE");
     const std::pair<const char*, std::filesystem::path> files[] = {
-        {c.settings, folder / "vetra.ini"}, {c.userSettings, folder / "config/mluvix/vetra.ini"}};
+        {c.settings, folder / "etc/mluvix/vetra.ini"},
+        {c.userSettings, folder / "config/mluvix/vetra.ini"}};
     for (const auto& [value, file] : files) {
       std::filesystem::remove(file);
       if (value) {
@@ -410,6 +413,9 @@ TEST(AudioDeviceChoice, ExplicitThenEnvironmentThenSettingsFileThenAlsaDefault) 
                                                    platform::text::fromUtf8(value)));
       }
     }
+    // The settings are read once, when the engine starts.
+    const SettingsFiles settings = SettingsFilesFor(engine.EnginePath);
+    engine.GlobalSettings.Init(settings.user.string(), "", settings.system.string());
     SelectAudioDevice(engine, c.explicitName, false);
     EXPECT_EQ(ConfiguredAudioDevice(engine), c.expected);
   }

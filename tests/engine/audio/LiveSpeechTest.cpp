@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio output of a started engine speaking real words with the default voice (the build
 // makes it; the tests skip themselves without it): stops at random moments at real-time pace,
 // the first word's start whatever follows it, and long words rendered in pieces.
@@ -73,6 +74,7 @@ class LiveSpeech : public ::testing::Test {
   }
 
   void checkStops(bool bySay);
+  void checkFirstWord();
 
   Engine engine_;
   std::filesystem::path folder_, capture_;
@@ -129,6 +131,28 @@ TEST_F(LiveSpeech, ANewSayFollowsTheOldTextWithNothingOfItAfterTheStop) {
 // buffer reaches the device in that submit step, before the same pass renders what follows,
 // however long that is; and the word that follows still joins the stream.
 TEST_F(LiveSpeech, TheFirstWordIsHeardWithinTwoTicksWhateverFollows) {
+  checkFirstWord();
+}
+
+// Flowing speech holds back a word's end for the next word: stops, the first word's timing and
+// the stream's joining behave as in the described rendering (each check in a folder of its own,
+// as its capture files are named alike).
+TEST_F(LiveSpeech, FlowingSpeechLeavesNothingOfTheOldTextOnceResetReturns) {
+  engine_.queue.Flow = true;
+  checkStops(false);
+}
+
+TEST_F(LiveSpeech, FlowingSpeechFollowedByANewSayPlaysOnlyTheNewText) {
+  engine_.queue.Flow = true;
+  checkStops(true);
+}
+
+TEST_F(LiveSpeech, FlowingSpeechIsHeardWithinTwoTicksWhateverFollows) {
+  engine_.queue.Flow = true;
+  checkFirstWord();
+}
+
+void LiveSpeech::checkFirstWord() {
   const std::u16string longWord(2000, u'a');
   const std::u16string texts[] = {
       u"Ahoj 1999999999",

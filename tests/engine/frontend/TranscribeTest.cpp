@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/frontend/Transcribe.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,44 @@ TEST(Transcribe, ConsonantRules) {
       {"\x01\x02", 0, {}, ""},
       {"", 0, {}, ""},
   });
+}
+
+// Flowing: a word inside a phrase is neither faded in nor out, and the pitch runs on across the
+// phrase; the phrase's first and last words keep the described start and end.
+TEST(Transcribe, FlowingWordsInsideAPhrase) {
+  struct FlowCase {
+    const char* word;
+    std::int32_t before, after, cls;  // letters of the phrase before and after; 4 in the word
+    const char* expected;
+  };
+  const std::vector<FlowCase> cases = {
+      // Alone in its phrase: the described word, its pitch across the word.
+      {"máma", 0, 0, 0, "ma,.5,2,0 ma,.25,3,8"},
+      {"máma", 0, 0, 1, "ma,.5,2,0 ma,.25,11,12"},
+      // Opening a phrase: faded in, not out; the pitch covers the word's share of the phrase.
+      {"máma", 0, 4, 0, "ma,.5,2,0 ma,.25,0,4"},
+      // Inside: joined at both ends, the pitch from the phrase's letters before it.
+      {"máma", 4, 4, 0, "ma,.5,0,10 ma,.25,0,12"},
+      // The rules inside the word stay (o between l and m, without a pair, rises afresh).
+      {"lom", 4, 4, 0, "l,1,0,10 o,.98,2,13 m,1,0,17"},
+      // Closing: joined at its start, the phrase-end rule at its end.
+      {"máma", 4, 0, 1, "ma,.5,0,15 ma,.25,11,23"},
+      // Joined on, then faded out before a voiceless stop as inside a word.
+      {"mapa", 4, 4, 0, "ma,.28,3,10 p,1,12,10 a,.95,1,15"},
+      // A vowel opening a word inside a phrase is joined, without the initial accent.
+      {"a", 4, 4, 0, "a,.99,0,10"},
+      {"a", 0, 4, 0, "a,.99,2,0"},
+      // Punctuation closes the phrase whatever follows.
+      {"máma", 4, 4, 3, "ma,.5,0,15 ma,.25,3,15"},
+  };
+  for (const FlowCase& c : cases) {
+    FrontEnd fe({u"ma", u"!ma"});
+    const WordPlace place = PlaceInPhrase(c.before, 4, c.after, c.cls);
+    EXPECT_EQ(toUtf8(TranscribeWord(fe.engine, fromUtf8(c.word), static_cast<std::int16_t>(c.cls),
+                                    place)),
+              c.expected)
+        << c.word << " " << c.before << "/" << c.after << " class " << c.cls;
+  }
 }
 
 TEST(Transcribe, DictionaryComesFirst) {

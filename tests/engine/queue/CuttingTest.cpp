@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two cutting routines on their own: what each cut leaves in QueueWord and PunctClass, and
 // where the text ends up.
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/queue/Phrase.h"
 #include "engine/queue/Pipeline.h"
 #include "platform/text/Text.h"
 
@@ -183,6 +185,52 @@ TEST(CuttingRule, TooLongTextSetDirectlyIsHeldToCapacity) {
   auto cuts = cutAll(e, text, First::Later);
   ASSERT_EQ(cuts.size(), 1u);
   EXPECT_EQ(cuts[0].word.size(), kQueueCapacity);
+}
+
+// Flowing speech: each cut word's place in its phrase, from the words cut before it and the
+// text still queued after it ("!" and ";" end a phrase too).
+TEST(Phrases, EachCutWordKnowsItsPlaceInThePhrase) {
+  struct Place {
+    const char* word;
+    bool opens, closes;
+  };
+  const struct {
+    const char16_t* text;
+    std::vector<Place> words;
+  } cases[] = {
+      {u"jedna dva tri", {{"jedna", true, false}, {"dva", false, false}, {"tri", false, true}}},
+      {u"jedna, dva tri.", {{"jedna", true, true}, {"dva", true, false}, {"tri", false, true}}},
+      {u"jedna! dva; tri", {{"jedna", true, true}, {"dva;", true, true}, {"tri", true, true}}},
+      {u"slovo", {{"slovo", true, true}}},
+      {u"slovo .", {{"slovo", true, true}, {"", true, true}}},
+  };
+  for (const auto& c : cases) {
+    Engine engine;
+    QueueState& q = engine.queue;
+    q.QueueText = c.text;
+    CutFirstWord(engine);
+    double pitchFrom = -1;
+    for (const Place& expected : c.words) {
+      SCOPED_TRACE(platform::text::toUtf8(c.text) + ": " + expected.word);
+      EXPECT_EQ(platform::text::toUtf8(q.QueueWord), expected.word);
+      const WordPlace place = PlaceQueuedWord(q);
+      EXPECT_TRUE(place.flowing);
+      EXPECT_EQ(place.opensPhrase, expected.opens);
+      EXPECT_EQ(place.closesPhrase, expected.closes);
+      EXPECT_EQ(q.WordClosesPhrase, expected.closes);
+      // The pitch runs on across the phrase and starts again with the next.
+      if (expected.opens) {
+        EXPECT_EQ(place.pitchFrom, 0);
+      } else {
+        EXPECT_GT(place.pitchFrom, pitchFrom);
+      }
+      pitchFrom = place.pitchFrom;
+      q.QueueWord.clear();
+      CutNextWord(engine);
+    }
+    EXPECT_TRUE(q.QueueWord.empty());
+    EXPECT_EQ(q.PhraseLetters, 0);
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice object on a started engine: Say, SayLater, Reset, the pipeline pass and the tick.
 #include <gtest/gtest.h>
 
@@ -128,6 +129,32 @@ TEST_F(StartedEngine, ResetDropsQueuedTextAndBlocksUntilSayLater) {
   EXPECT_FALSE(q().StopFlag);
   speakToTheEnd();
   EXPECT_EQ(cuts_, (std::vector<std::string>{"jedna", "ctyri", "pet"}));
+}
+
+// Flowing: nothing of speech that Say replaced, Reset dropped or a stop ended is joined onto
+// the next text, and its phrase starts afresh.
+TEST_F(StartedEngine, SayResetAndAStopForgetTheHeldTailAndThePhrase) {
+  q().Flow = true;
+  const auto holdSomething = [this] {
+    engine_.renderer.HeldTail = {1, 2, 3, 0};
+    q().PhraseLetters = 7;
+    q().WordClosesPhrase = false;
+  };
+  holdSomething();
+  voice().Say(u"jedna dva");
+  EXPECT_EQ(engine_.renderer.HeldTail, SampleSeq{0});
+  EXPECT_EQ(q().PhraseLetters, 0);
+  holdSomething();
+  voice().Reset();
+  EXPECT_EQ(engine_.renderer.HeldTail, SampleSeq{0});
+  EXPECT_EQ(q().PhraseLetters, 0);
+  holdSomething();
+  q().StopFlag = true;  // a stop with no pass since
+  voice().SayLater(u"tri");
+  EXPECT_EQ(engine_.renderer.HeldTail, SampleSeq{0});
+  EXPECT_TRUE(q().WordClosesPhrase);
+  speakToTheEnd();
+  EXPECT_EQ(engine_.renderer.HeldTail, SampleSeq{0});
 }
 
 TEST_F(StartedEngine, SayOfEmptyTextStopsButLeavesTheQueueOpen) {

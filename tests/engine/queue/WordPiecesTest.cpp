@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a long word's unit string is split into pieces, with a small voice of one voiced unit
 // "a" (pitch marks, joined to the unit before it), an unvoiced unit "s" (no marks) and a short
 // one "t" (no marks, but so short that the unit after it is joined across it).

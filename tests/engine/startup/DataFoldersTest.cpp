@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the engine finds its files: the shipped data folder for each place an engine library
 // may lie, the user's settings folder, and the folder a voice is loaded from.
 #include "engine/startup/DataFolders.h"

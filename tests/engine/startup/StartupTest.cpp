@@ -1,15 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shutdown of the engine in a folder of its own.
 #include "engine/startup/Startup.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -38,12 +43,18 @@ void writeFile(const std::filesystem::path& p, const std::string& text) {
 class EngineFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = mluvix::testing::makeScratchFolder("mluvix-start");
+    root_ = mluvix::testing::makeScratchFolder("mluvix-start");
+    // A prefix of its own: the engine's folder root_/lib, the system's settings in
+    // root_/etc/mluvix, the user's in root_/config/mluvix.
+    folder_ = root_ / "lib";
+    systemFile_ = root_ / "etc" / "mluvix" / "vetra.ini";
+    std::filesystem::create_directories(folder_);
+    std::filesystem::create_directories(systemFile_.parent_path());
     // Each test has a user of its own, whose settings folder does not exist yet.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     savedConfig_ = config ? std::optional<std::string>(config) : std::nullopt;
-    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-    userFile_ = folder_ / "config" / "mluvix" / "vetra.ini";
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    userFile_ = root_ / "config" / "mluvix" / "vetra.ini";
     previous_ = platform::dialog::setHandler(
         [this](const std::string& title, const std::string& text, platform::dialog::Icon icon) {
           messages_.push_back({text, title, icon});
@@ -55,21 +66,23 @@ class EngineFolder : public ::testing::Test {
     else
       unsetenv("XDG_CONFIG_HOME");
     platform::dialog::setHandler(previous_);
-    mluvix::testing::removeScratchFolder(folder_);
+    mluvix::testing::removeScratchFolder(root_);
   }
 
   struct Message {
     std::string text, title;
     platform::dialog::Icon icon;
   };
-  std::filesystem::path folder_;
-  std::filesystem::path userFile_;  // the user's vetra.ini; folder_/vetra.ini is the system's
+  std::filesystem::path root_;
+  std::filesystem::path folder_;  // the engine's
+  std::filesystem::path userFile_;
+  std::filesystem::path systemFile_;
   std::optional<std::string> savedConfig_;
   std::vector<Message> messages_;
   platform::dialog::Handler previous_;
 };
 
-TEST_F(EngineFolder, WithoutFilesStartsWithDefaultsAndWritesTheSettingsBack) {
+TEST_F(EngineFolder, WithoutFilesStartsWithDefaultsAndWritesNothing) {
   {
     Engine engine;
     EXPECT_EQ(engine.phase, EnginePhase::NotStarted);
@@ -81,26 +94,33 @@ TEST_F(EngineFolder, WithoutFilesStartsWithDefaultsAndWritesTheSettingsBack) {
     EXPECT_NE(engine.GlobalVoice->TimerId(), 0u);
     EXPECT_EQ(engine.queue.Volume, 10);
     EXPECT_TRUE(messages_.empty());  // a missing dictionary is not an error
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "vetra.ini"));
-    EXPECT_FALSE(std::filesystem::exists(userFile_));
 
     ShutdownEngine(engine);
     EXPECT_EQ(engine.phase, EnginePhase::ShutDown);
     EXPECT_EQ(engine.GlobalVoice, nullptr);
   }
-  // The settings go to the user's file, whose folders are made private; never beside the
-  // engine.
+  // Nothing was chosen otherwise than the system's: no file for the user, none beside the
+  // engine, the system's untouched.
   EXPECT_FALSE(std::filesystem::exists(folder_ / "vetra.ini"));
+  EXPECT_FALSE(std::filesystem::exists(systemFile_));
+  EXPECT_FALSE(std::filesystem::exists(userFile_.parent_path()));
+}
+
+TEST_F(EngineFolder, AChangedValueGoesToTheUsersFileInPrivateFolders) {
+  {
+    Engine engine;
+    StartEngine(engine, folder_);
+    engine.GlobalSettings.InfoTextSize(33);
+    ShutdownEngine(engine);
+  }
   for (const auto& made : {userFile_.parent_path(), userFile_.parent_path().parent_path()})
     EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms::owner_all);
   std::string written = readFile(userFile_);
   std::erase(written, '\r');  // line ends are the profile layer's business
-  EXPECT_EQ(written,
-            "[Info]\nTextSize=20\nTextForegroundColor=16777215\nTextBackgroundColor=0\nActive=0\n"
-            "[Voice]\nName=Male\n");
+  EXPECT_EQ(written, "[Info]\nTextSize=33\n");
 }
 
-TEST_F(EngineFolder, SettingsAreReadAtStartAndWrittenBackNormalised) {
+TEST_F(EngineFolder, SettingsAreReadAtStartAndWrittenBackOnlyWhereTheyDiffer) {
   std::filesystem::create_directories(userFile_.parent_path());
   writeFile(userFile_,
             "; kept\r\n[info]\r\ntextsize=x12\r\nActive=007\r\n[Other]\r\nKey=1\r\n"
@@ -112,15 +132,44 @@ TEST_F(EngineFolder, SettingsAreReadAtStartAndWrittenBackNormalised) {
   EXPECT_EQ(engine.GlobalSettings.InfoActive(), 7);
   ShutdownEngine(engine);
 
-  const std::string written = readFile(userFile_);
-  EXPECT_NE(written.find("; kept"), std::string::npos);
-  EXPECT_NE(written.find("Key=1"), std::string::npos);
-  EXPECT_NE(written.find("=Nobody"), std::string::npos);
-  EXPECT_EQ(written.find("\"Nobody\""), std::string::npos);
-  EXPECT_NE(written.find("=0"), std::string::npos);
-  EXPECT_EQ(written.find("x12"), std::string::npos);
-  EXPECT_NE(written.find("=7"), std::string::npos);
-  EXPECT_EQ(written.find("007"), std::string::npos);
+  // Every value differs from the system's (the defaults here) and already stands in the file:
+  // nothing is rewritten.
+  EXPECT_EQ(readFile(userFile_),
+            "; kept\r\n[info]\r\ntextsize=x12\r\nActive=007\r\n[Other]\r\nKey=1\r\n"
+            "[VOICE]\r\nname=\"Nobody\"\r\n");
+}
+
+// Flowing speech: MLUVIX_FLOW over [Voice] Flow of the user's file over the system's, described
+// by default; a value other than 1 or 0 is ignored.
+TEST_F(EngineFolder, TheFlowingModeComesFromTheEnvironmentOrTheSettings) {
+  struct Case {
+    const char* system;
+    const char* user;
+    const char* env;
+    bool flow;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, false}, {"1", nullptr, nullptr, true}, {"1", "0", nullptr, false},
+      {nullptr, " 1 ", nullptr, true},    {"1", "yes", nullptr, false},  {nullptr, "1", "0", false},
+      {nullptr, nullptr, "1", true},      {nullptr, "1", "2", true},
+  };
+  std::filesystem::create_directories(userFile_.parent_path());
+  for (const Case& c : cases) {
+    std::filesystem::remove(systemFile_);
+    std::filesystem::remove(userFile_);
+    if (c.system) writeFile(systemFile_, std::string("[Voice]\nFlow=") + c.system + "\n");
+    if (c.user) writeFile(userFile_, std::string("[Voice]\nFlow=") + c.user + "\n");
+    if (c.env)
+      setenv("MLUVIX_FLOW", c.env, 1);
+    else
+      unsetenv("MLUVIX_FLOW");
+    Engine engine;
+    StartEngine(engine, folder_);
+    EXPECT_EQ(engine.queue.Flow, c.flow) << (c.system ? c.system : "-") << " "
+                                         << (c.user ? c.user : "-") << " " << (c.env ? c.env : "-");
+    ShutdownEngine(engine);
+  }
+  unsetenv("MLUVIX_FLOW");
 }
 
 TEST_F(EngineFolder, TheDictionaryIsLoadedFromTheEngineFolder) {
@@ -182,7 +231,7 @@ TEST_F(EngineFolder, AFailedSettingsWriteDoesNotKeepTheVoiceAlive) {
 
 TEST_F(EngineFolder, TheUsersSettingsLieOverTheSystemsAndOnlyTheyAreWritten) {
   const std::string system = "[Info]\r\nTextSize=33\r\nActive=1\r\n[Voice]\r\nName=Female\r\n";
-  writeFile(folder_ / "vetra.ini", system);
+  writeFile(systemFile_, system);
   std::filesystem::create_directories(userFile_.parent_path());
   writeFile(userFile_, "[Voice]\nName=Vlastni\n");
   {
@@ -194,7 +243,8 @@ TEST_F(EngineFolder, TheUsersSettingsLieOverTheSystemsAndOnlyTheyAreWritten) {
     engine.GlobalSettings.InfoTextSize(40);
     ShutdownEngine(engine);
   }
-  EXPECT_EQ(readFile(folder_ / "vetra.ini"), system);
+  EXPECT_EQ(readFile(systemFile_), system);
+  EXPECT_EQ(readFile(userFile_), "[Voice]\nName=Vlastni\n[Info]\nTextSize=40\n");
   // A setting written back is there at the next start.
   Engine again;
   StartEngine(again, folder_);
@@ -204,10 +254,34 @@ TEST_F(EngineFolder, TheUsersSettingsLieOverTheSystemsAndOnlyTheyAreWritten) {
   ShutdownEngine(again);
 }
 
+// The administrator changes the system's file after a user has run the engine: the user, who
+// never chose a voice, gets the new one; a key the user set back to the system's value leaves
+// the user's file.
+TEST_F(EngineFolder, AnAdministratorsChangeReachesAUserWhoRanTheEngineBefore) {
+  writeFile(systemFile_, "[Voice]\r\nName=Female\r\n");
+  std::filesystem::create_directories(userFile_.parent_path());
+  writeFile(userFile_, "[Info]\nTextSize=12\n");
+  {
+    Engine engine;
+    StartEngine(engine, folder_);
+    EXPECT_EQ(engine.GlobalSettings.VoiceName(), u"Female");
+    ShutdownEngine(engine);
+  }
+  writeFile(systemFile_, "[Voice]\r\nName=Male\r\n[Info]\r\nTextSize=12\r\n");
+  {
+    Engine engine;
+    StartEngine(engine, folder_);
+    EXPECT_EQ(engine.GlobalSettings.VoiceName(), u"Male");
+    EXPECT_EQ(engine.GlobalSettings.InfoTextSize(), 12);
+    ShutdownEngine(engine);
+  }
+  EXPECT_EQ(readFile(userFile_), "[Info]\n");
+}
+
 TEST_F(EngineFolder, SettingsFilesThatMayNotBeWrittenAreLeftAsTheyAre) {
   // A read-only user file in a writable folder (which a write beside it and a rename would
   // replace), and a user with no folder for settings at all: the system's file stays as well.
-  writeFile(folder_ / "vetra.ini", "[Voice]\r\nName=Female\r\n");
+  writeFile(systemFile_, "[Voice]\r\nName=Female\r\n");
   std::filesystem::create_directories(userFile_.parent_path());
   writeFile(userFile_, "[Info]\nTextSize=12\n");
   std::filesystem::permissions(userFile_, std::filesystem::perms::owner_read);
@@ -216,6 +290,7 @@ TEST_F(EngineFolder, SettingsFilesThatMayNotBeWrittenAreLeftAsTheyAre) {
     StartEngine(engine, folder_);
     EXPECT_EQ(engine.GlobalSettings.InfoTextSize(), 12);
     EXPECT_EQ(engine.GlobalSettings.VoiceName(), u"Female");
+    engine.GlobalSettings.InfoActive(1);
     ShutdownEngine(engine);
   }
   EXPECT_EQ(readFile(userFile_), "[Info]\nTextSize=12\n");
@@ -230,10 +305,77 @@ TEST_F(EngineFolder, SettingsFilesThatMayNotBeWrittenAreLeftAsTheyAre) {
     Engine engine;
     StartEngine(engine, folder_);
     EXPECT_EQ(engine.GlobalSettings.VoiceName(), u"Female");
+    engine.GlobalSettings.InfoActive(1);
     ShutdownEngine(engine);
   }
   if (savedHome) setenv("HOME", savedHome->c_str(), 1);
-  EXPECT_EQ(readFile(folder_ / "vetra.ini"), "[Voice]\r\nName=Female\r\n");
+  EXPECT_EQ(readFile(systemFile_), "[Voice]\r\nName=Female\r\n");
+}
+
+// A logout ends the programs with SIGTERM (and a closed terminal with SIGHUP): the settings are
+// saved first, as at a normal shutdown, and the process still ends by that signal.
+TEST_F(EngineFolder, SigtermAndSighupSaveTheSettingsAndStillEndTheProcess) {
+  // The child process runs this test again from its start, with a scratch folder of its own:
+  // the user's folder of this one is handed to it through the environment.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("MLUVIX_TEST_CONFIG", (root_ / "config").c_str(), 0);  // the child keeps the parent's
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove(userFile_);
+    EXPECT_EXIT(
+        {
+          setenv("XDG_CONFIG_HOME", std::getenv("MLUVIX_TEST_CONFIG"), 1);
+          Engine engine;
+          StartEngine(engine, folder_);
+          engine.GlobalSettings.InfoTextSize(signal);
+          ::raise(signal);
+          platform::loop::runFor(std::chrono::seconds(5));
+          std::_Exit(0);  // the signal was swallowed
+        },
+        ::testing::KilledBySignal(signal), "");
+    std::string written = readFile(userFile_);
+    std::erase(written, '\r');
+    EXPECT_EQ(written, "[Info]\nTextSize=" + std::to_string(signal) + "\n");
+  }
+  unsetenv("MLUVIX_TEST_CONFIG");
+  // A host that does not dispatch the engine's context cannot save: the signal ends it at once,
+  // as it always did, rather than never.
+  EXPECT_EXIT(
+      {
+        Engine engine;
+        StartEngine(engine, folder_);
+        std::this_thread::sleep_for(SaveOnSignal::kStale + std::chrono::milliseconds(300));
+        ::raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  // A host with a handler of its own keeps it.
+  struct sigaction own {};
+  own.sa_handler = [](int) {};
+  struct sigaction previous {};
+  ::sigaction(SIGHUP, &own, &previous);
+  {
+    Engine engine;
+    StartEngine(engine, folder_);
+    struct sigaction now {};
+    ::sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, own.sa_handler);
+    ShutdownEngine(engine);
+  }
+  ::sigaction(SIGHUP, &previous, nullptr);
+}
+
+// A settings file that is no file (a FIFO would block a plain open) is read as missing and
+// said once on standard error; the engine starts with the defaults.
+TEST_F(EngineFolder, ASettingsFileThatIsNoFileIsSaidAndSkipped) {
+  ASSERT_EQ(::mkfifo(systemFile_.c_str(), 0600), 0);
+  ::testing::internal::CaptureStderr();
+  Engine engine;
+  StartEngine(engine, folder_);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(engine.GlobalSettings.VoiceName(), u"Male");
+  EXPECT_NE(said.find(systemFile_.string() + " is not a regular file"), std::string::npos) << said;
+  ShutdownEngine(engine);
 }
 
 // An installed layout in a scratch prefix: the engine in lib/, the shipped dictionary in

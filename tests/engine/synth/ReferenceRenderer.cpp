@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer as it was first written: every statement straight from its formulas, a cos()
 // for every window sample, each unit copied out of the voice store and its grain buffer zeroed.
 // Kept unchanged as the reference the fast renderer must match sample for sample.

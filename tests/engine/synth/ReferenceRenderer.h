@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The straightforward renderer, for comparison with the engine's own (same state, same
 // results, far slower). Uses InitRenderer of the engine for its tables.
 #pragma once

@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer against the straightforward reference kept in ReferenceRenderer.cpp: the same
 // samples, synthesis marks and token changes for random voices (damaged ones included), random
 // unit strings and random voice settings, and exhaustively for the amplitude shaping of every
 // segment length and for grains of every tabled length.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,19 +115,23 @@ void randomVoice(EnginePair& pair, std::mt19937& rng) {
   }
 }
 
-std::u16string randomUnitString(std::mt19937& rng) {
+// whole: every token names a unit and gives all four fields as numbers, as the transcription
+// writes them.
+std::u16string randomUnitString(std::mt19937& rng, bool whole = false) {
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  static const char16_t* const kFactors[] = {u"1",    u"-1",    u"0", u"0.5", u"1.3", u"2.7",
-                                             u"0.04", u"-1.25", u"3", u"x",   u"1.02"};
+  static const char16_t* const kFactors[] = {u"1",    u"-1",    u"0", u"0.5",  u"1.3", u"2.7",
+                                             u"0.04", u"-1.25", u"3", u"1.02", u"x"};
   static const int kStates[] = {0, 1, 2, 3, 10, 11, 12, 5, -3};
   std::u16string units;
   const int tokens = uniform(1, 7);
   for (int t = 0; t < tokens; ++t) {
     if (t > 0) units += u' ';
-    if (uniform(0, 15) == 0) continue;  // an empty token: the previous unit once more
+    if (!whole && uniform(0, 15) == 0) continue;  // an empty token: the previous unit once more
     units += kNames[static_cast<std::size_t>(uniform(0, std::size(kNames) - 1))];
-    const int fields = uniform(0, 7) == 0 ? uniform(1, 3) : 4;
-    if (fields >= 2) units += u',' + std::u16string(kFactors[uniform(0, std::size(kFactors) - 1)]);
+    const int fields = !whole && uniform(0, 7) == 0 ? uniform(1, 3) : 4;
+    // A field that is no number keeps the previous token's value; whole strings have none.
+    const int factors = static_cast<int>(std::size(kFactors)) - (whole ? 3 : 1);
+    if (fields >= 2) units += u',' + std::u16string(kFactors[uniform(0, factors)]);
     if (fields >= 3)
       units += u',' + platform::text::fromUtf8(
                           std::to_string(kStates[uniform(0, std::size(kStates) - 1)]));
@@ -156,6 +163,57 @@ TEST(RendererMatchesReference, RandomVoicesUnitStringsAndSettings) {
       if (::testing::Test::HasFatalFailure()) return;
     }
   }
+}
+
+// Flowing speech: the words of a phrase rendered one by one, each onto the tail held back from
+// the one before, give the samples of the whole phrase's unit string rendered at once.
+TEST(RendererMatchesReference, FlowingWordsJoinAsOneUnitString) {
+  std::mt19937 rng(20261219);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int voice = 0; voice < 20 / kShare + 1; ++voice) {
+    EnginePair pair;
+    randomVoice(pair, rng);
+    for (int phrase = 0; phrase < 15; ++phrase) {
+      const auto tempo = static_cast<std::int16_t>(uniform(-10, 10));
+      pair.set([&](Engine& e) { e.queue.Tempo = tempo; });
+      const int words = uniform(1, 4);
+      std::u16string whole;
+      std::string shownWords;  // the words, for a failure's message
+      SampleSeq flowing;
+      for (int w = 0; w < words; ++w) {
+        // Now and then a word without units: it joins nothing and holds the tail on.
+        const std::u16string units = uniform(0, 9) == 0 ? u"" : randomUnitString(rng, true);
+        if (!units.empty()) whole += (whole.empty() ? u"" : u" ") + units;
+        shownWords += platform::text::toUtf8(units) + " | ";
+        const SampleSeq part = RenderFlowingUnitString(pair.fast, units, w + 1 < words);
+        flowing.insert(flowing.end(), part.begin(), part.end() - 1);  // without the spare
+      }
+      const SampleSeq expected = reference::RenderUnitString(pair.slow, whole);
+      const std::string& shown = shownWords;
+      ASSERT_EQ(flowing.size() + 1, expected.size()) << shown;
+      for (std::size_t k = 0; k + 1 < expected.size(); ++k)
+        ASSERT_EQ(flowing[k], expected[k]) << shown << " at sample " << k;
+      EXPECT_EQ(upperBound(pair.fast.renderer.HeldTail), 0) << shown;
+    }
+  }
+}
+
+// A stop in the middle of a flowing word drops the word and the tail held for it.
+TEST(RendererMatchesReference, AStopDropsTheHeldTail) {
+  std::mt19937 rng(7);
+  EnginePair pair;
+  randomVoice(pair, rng);
+  Engine& e = pair.fast;
+  std::u16string units;
+  SampleSeq first;
+  for (int attempt = 0; attempt < 50 && upperBound(e.renderer.HeldTail) == 0; ++attempt) {
+    units = randomUnitString(rng, true);
+    first = RenderFlowingUnitString(e, units, true);
+  }
+  ASSERT_GT(upperBound(e.renderer.HeldTail), 0);
+  e.renderer.beforeUnit = [](Engine& engine) { engine.queue.StopFlag = true; };
+  EXPECT_EQ(RenderFlowingUnitString(e, units, false), SampleSeq{0});
+  EXPECT_EQ(upperBound(e.renderer.HeldTail), 0);
 }
 
 // Every segment length up to 3,000 in each shaping state, at full and at another volume: the
@@ -210,6 +268,38 @@ TEST(RendererMatchesReference, GrainsOfEveryLength) {
     pair.unit(u"!a", marks);
     pair.expectSame(u"a,1.6,0,0");
     if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Joins of two units of every mark spacing up to 300 against a few others, at full scale so
+// that crossfaded sums pass the 16-bit range: the crossfade reaching before the word's start,
+// past the new unit's end, and in between.
+TEST(RendererMatchesReference, CrossfadesOfEverySpan) {
+  const auto unitOf = [](int spacing, double phase) {
+    const int n = 6 * spacing + 40;
+    std::vector<std::int16_t> s(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+      s[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(
+          std::clamp(40000 * std::sin(k * 0.21 + phase), -32768.0, 32767.0));
+    std::vector<std::int16_t> marks;
+    for (int k = 1; k <= 5; ++k) marks.push_back(static_cast<std::int16_t>(k * spacing));
+    return std::pair{s, marks};
+  };
+  for (int spacing = 1; spacing <= 300; spacing += kShare) {
+    for (const int other : {3, 17, 60, 140}) {
+      EnginePair pair;
+      const auto [a, aMarks] = unitOf(spacing, 0.3);
+      const auto [b, bMarks] = unitOf(other, 1.9);
+      pair.unit(u"a", a);
+      pair.unit(u"!a", aMarks);
+      pair.unit(u"b", b);
+      pair.unit(u"!b", bMarks);
+      for (const char16_t* units :
+           {u"a,1,0 b,1,0 a,1,3", u"b,.4,0 a,1.7,0 b,1,10,2", u"a,1,0 a,1,0"}) {
+        pair.expectSame(units);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer: exact sample sequences for each path, the join, the envelopes, Volume and the
 // failure rules, with voices built in memory.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A voice built in memory for the renderer's tests, and helpers for the signals they use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesis step: QueueWord becomes PendingSamples with the punctuation pause, and every
 // failure leaves the engine speaking on.
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/Engine.h"
+#include "engine/queue/Pipeline.h"
 #include "engine/synth/Renderer.h"
 #include "engine/synth/WordDriver.h"
 #include "platform/text/Text.h"
@@ -123,6 +125,71 @@ INSTANTIATE_TEST_SUITE_P(Punctuation, WordPauseTest,
                          ::testing::Values(PauseCase{1, 0, 0, 70}, PauseCase{1, -10, 5, 95},
                                            PauseCase{3, 0, 5, 45}, PauseCase{3, 10, 5, 25},
                                            PauseCase{0, 0, 5, 5}));
+
+// Flowing, the words of each phrase reach the audio output as the phrase's whole unit string
+// renders; a stop drops what was held back for the next word.
+class FlowingWordDriverTest : public SynthTest {
+ protected:
+  FlowingWordDriverTest() {
+    std::vector<std::int16_t> wave(900);
+    for (std::size_t k = 0; k < wave.size(); ++k)
+      wave[k] = static_cast<std::int16_t>(k % 100 < 50 ? 3000 : -3000);
+    voiced(u"ma", wave, {50, 150, 250, 350, 450, 550, 650, 750, 850});
+    engine.queue.Flow = true;
+  }
+  // Cuts and renders the queued text word by word as the pipeline does; returns the samples
+  // handed on, and the unit strings of the words.
+  SampleSeq speak(std::u16string text, std::vector<std::u16string>& units) {
+    QueueState& q = engine.queue;
+    q.QueueText = std::move(text);
+    q.ReadPos = 1;
+    SampleSeq out;
+    CutFirstWord(engine);
+    while (!q.QueueWord.empty()) {
+      RenderWord(engine);
+      units.push_back(engine.lastUnits);
+      out.insert(out.end(), q.PendingSamples.begin(), q.PendingSamples.end() - 1);
+      makeEmpty(q.PendingSamples);
+      CutNextWord(engine);
+    }
+    out.push_back(0);
+    return out;
+  }
+};
+
+TEST_F(FlowingWordDriverTest, EachPhraseSoundsAsItsWholeUnitString) {
+  std::vector<std::u16string> units;
+  const SampleSeq spoken = speak(u"mama mama mama, mama mama", units);
+  ASSERT_EQ(units.size(), 5u);
+  SampleSeq expected = render(units[0] + u" " + units[1] + u" " + units[2]);
+  expected.pop_back();
+  const SampleSeq second = render(units[3] + u" " + units[4]);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(spoken, expected);
+  EXPECT_EQ(upperBound(engine.renderer.HeldTail), 0);
+  // The second word's first unit is joined on (state 0), its pitch above the first word's start.
+  const auto field = [](const std::u16string& token, int k) {
+    std::size_t at = 0;
+    for (int i = 0; i < k; ++i) at = token.find(u',', at) + 1;
+    return token.substr(at, token.find_first_of(u", ", at) - at);
+  };
+  EXPECT_EQ(field(units[1], 2), u"0");
+  EXPECT_GT(platform::text::leadingNumber(field(units[1], 3)),
+            platform::text::leadingNumber(field(units[0], 3)));
+}
+
+TEST_F(FlowingWordDriverTest, AStopDropsTheHeldTailAndThePhrase) {
+  QueueState& q = engine.queue;
+  q.QueueText = u"mama mama mama";
+  q.ReadPos = 1;
+  CutFirstWord(engine);
+  RenderWord(engine);
+  EXPECT_GT(q.PhraseLetters, 0);
+  engine.renderer.HeldTail = {1, 2, 3, 0};  // whatever the word left held
+  q.StopFlag = true;
+  RenderWord(engine);
+  EXPECT_EQ(engine.renderer.HeldTail, SampleSeq{0});
+}
 
 TEST_F(WordDriverTest, FailureDropsTheWordAndSpeechGoesOn) {
   engine.renderer.beforeUnit = [](Engine&) { throw std::runtime_error("renderer failed"); };

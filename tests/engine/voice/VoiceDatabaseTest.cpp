@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/voice/VoiceDatabase.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,16 @@ Loaded load(const VoiceFixture& voice, std::string_view tag = "voice") {
   Loaded l;
   const auto base = voice.write(testing::freshFolder(tag), "v");
   LoadVoiceFiles(l.db, l.params, base.string() + ".idx", base.string() + ".vce");
+  return l;
+}
+
+// The voice of these file contents, loaded by name from a folder of its own.
+Loaded loadWritten(std::string_view idx, std::string_view vce, std::string_view tag) {
+  Loaded l;
+  const auto folder = testing::freshFolder(tag);
+  VoiceFixture::writeFile(folder / "v.idx", idx);
+  VoiceFixture::writeFile(folder / "v.vce", vce);
+  LoadVoice(l.db, l.params, folder, u"v");
   return l;
 }
 
@@ -225,12 +239,8 @@ TEST(VoiceDatabase, DamagedFilesLoadAndLookUpSafely) {
       {"zero-length name", idx(VoiceFixture().rawRecord("", 1, 1)), store, {{u"", {2, 0}}}, 2},
   };
   for (const Case& c : cases) {
-    const auto folder = testing::freshFolder("damaged");
-    VoiceFixture::writeFile(folder / "v.idx", c.idx);
-    VoiceFixture::writeFile(folder / "v.vce", c.vce);
-    VoiceDatabase db;
-    VoiceParameters params;
-    LoadVoice(db, params, folder, u"v");
+    const Loaded l = loadWritten(c.idx, c.vce, "damaged");
+    const VoiceDatabase& db = l.db;
     EXPECT_EQ(db.UnitIndex.size(), c.units + 1) << c.what;
     EXPECT_EQ(db.loaded.units, c.units) << c.what;
     EXPECT_EQ(db.loaded.skippedRecords, c.skipped) << c.what;
@@ -307,6 +317,137 @@ TEST(VoiceDatabase, FileExists) {
   EXPECT_FALSE(FileExists(folder));  // a folder is not a file
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(FileExists(folder / "dict.def" / "below"));
+}
+
+// A voice of a few pairs and every Czech letter (60 units, in the order the builder writes
+// them: pairs before consonants alone), 20 samples each.
+VoiceFixture czechVoice() {
+  VoiceFixture v;
+  for (const char16_t* pair :
+       {u"ma", u"me", u"mi", u"mo", u"mu", u"la", u"le", u"li", u"lo", u"lu",
+        u"na", u"ne", u"ni", u"no", u"nu", u"va", u"ve", u"vi", u"vo", u"vu",
+        u"ja", u"je", u"ji", u"jo", u"ju", u"ka", u"ke", u"ki", u"ko", u"ku"})
+    v.unitOfLength(pair, 20);
+  for (const std::u16string& letter : CzechLetterUnits()) v.unitOfLength(letter, 20);
+  return v;
+}
+
+// Which voices are refused at load, and why: the reason names what is wrong, and a voice
+// that lost a record or two of 60 (under 2 %) is still taken.
+TEST(VoiceRefusal, DamagedVoicesAreRefusedWithTheReason) {
+  const VoiceFixture sound = czechVoice();
+  const std::string idx = sound.indexBytes();
+  const std::string vce = sound.sampleBytes();
+  std::string flipped = idx;
+  std::uint32_t state = 7;
+  for (int k = 0; k < 1000; ++k) {
+    state = state * 1103515245u + 12345u;
+    flipped[(state >> 8) % flipped.size()] ^= static_cast<char>(1u << ((state >> 4) % 8));
+  }
+  VoiceFixture huge;
+  for (int k = 0; k < 40000; ++k)
+    huge.record(u"u" + platform::text::fromUtf8(std::to_string(k)), 0, 1);
+  const std::string hugeIdx = czechVoice().indexBytes() + huge.indexBytes();
+  VoiceFixture absurd;
+  for (const std::u16string& letter : CzechLetterUnits()) absurd.record(letter, 5, 2147483647);
+  VoiceFixture withoutR;
+  for (const std::u16string& letter : CzechLetterUnits())
+    if (letter != u"ř") withoutR.unitOfLength(letter, 20);
+  struct Case {
+    const char* what;
+    std::string idx, vce;
+    std::string reason;  // a part of the refusal; "" for a voice taken, "*" for any refusal
+  };
+  const std::vector<Case> cases = {
+      {"sound voice", idx, vce, ""},
+      {"one damaged record of 61", idx + VoiceFixture().record(u"xa", 0, 99999).indexBytes(), vce,
+       ""},
+      {"swapped .idx and .vce", vce, idx, "unit records are damaged"},
+      {"zero-length files", "", "", "the voice has no units"},
+      {"zero-length samples", idx, "", "60 of its 60 unit records are damaged (more than 2 %)"},
+      {"absurd counts", absurd.indexBytes(), vce, "30 of its 30 unit records are damaged"},
+      {"40,000 records", hugeIdx, vce + std::string(2, '\0'),
+       "the voice has 40060 unit records, more than the 32767 the engine can search"},
+      {"1,000 flipped bits", flipped, vce, "*"},
+      {"half an index", idx.substr(0, idx.size() / 2), vce, "lacks units that Czech needs"},
+      {"a letter missing", withoutR.indexBytes(), withoutR.sampleBytes(),
+       "the voice lacks units that Czech needs: ř"},
+  };
+  for (const Case& c : cases) {
+    const std::string why = VoiceRefusal(loadWritten(c.idx, c.vce, "refused").db);
+    if (c.reason.empty())
+      EXPECT_EQ(why, "") << c.what;
+    else if (c.reason == "*")
+      EXPECT_NE(why, "") << c.what;
+    else
+      EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+  }
+}
+
+// A FIFO or a device in place of a voice file is refused at once (no writer is waited for,
+// the zero device is not read), and so is a file past its size limit; the refusal names it.
+TEST(VoiceRefusal, OnlyRegularFilesWithinTheirLimitsAreRead) {
+  const auto folder = testing::freshFolder("special");
+  const VoiceFixture sound = czechVoice();
+  sound.write(folder, "fifo");
+  std::filesystem::remove(folder / "fifo.idx");
+  ASSERT_EQ(::mkfifo((folder / "fifo.idx").c_str(), 0600), 0);
+  sound.write(folder, "zero");
+  std::filesystem::remove(folder / "zero.vce");
+  std::filesystem::create_symlink("/dev/zero", folder / "zero.vce");
+  sound.write(folder, "big");
+  std::filesystem::resize_file(folder / "big.idx", kMaxIndexBytes + 1);
+  const struct {
+    const char* name;
+    std::string reason;
+  } cases[] = {
+      {"fifo", (folder / "fifo.idx").string() + " is not a regular file"},
+      {"zero", (folder / "zero.vce").string() + " is not a regular file"},
+      {"big", (folder / "big.idx").string() + " is larger than"},
+  };
+  for (const auto& c : cases) {
+    VoiceDatabase db;
+    VoiceParameters params;
+    LoadVoice(db, params, folder, platform::text::fromUtf8(c.name));
+    EXPECT_NE(VoiceRefusal(db).find(c.reason), std::string::npos) << VoiceRefusal(db);
+    EXPECT_EQ(db.loaded.units, 0u) << c.name;
+  }
+}
+
+// A configured voice is a name: one reaching out of the voice folders is refused, one not
+// found says where voices are looked for, and a voice in a folder below the data folder is
+// found.
+TEST(VoiceRefusal, VoiceNamesAreNamesNotPaths) {
+  const auto root = testing::freshFolder("names");
+  const auto lib = root / "lib";
+  const auto share = root / "share" / "mluvix";
+  std::filesystem::create_directories(lib);
+  czechVoice().write(share / "extra", "Kid");
+  czechVoice().write(share, "Male");
+  const std::string where = "voices are looked for in " + share.string() + " and " + lib.string();
+  const struct {
+    const char* name;
+    std::string refusal;  // "" when found
+  } cases[] = {
+      {"Male", ""},
+      {"extra/Kid", ""},
+      {"../mluvix/Male", ""},
+      {"../../../../etc/passwd",
+       "voice \"../../../../etc/passwd\" not found: a voice is named by its name alone, and " +
+           where},
+      {"/etc/passwd",
+       "voice \"/etc/passwd\" not found: a voice is named by its name alone, and " + where},
+      {"Nobody", "voice \"Nobody\" not found: " + where},
+  };
+  for (const auto& c : cases) {
+    const VoiceFiles files = VoiceFilesForName(lib, c.name);
+    EXPECT_EQ(files.refusal, c.refusal) << c.name;
+    VoiceDatabase db;
+    VoiceParameters params;
+    LoadVoiceFiles(db, params, files);
+    EXPECT_EQ(VoiceRefusal(db), c.refusal) << c.name;
+    EXPECT_EQ(db.loaded.units, c.refusal.empty() ? 60u : 0u) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small voices written by tests: N.idx and N.vce built record by record in a temporary
 // folder. Shared by the tests of every part of the engine that needs a voice.
 #pragma once

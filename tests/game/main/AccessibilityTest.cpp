@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader finds in the game, through Qt's accessibility interface (the one the
 // AT-SPI bridge reads): the tree of roles and names of the main window, where the focus stands
 // as the question changes and the cursor moves, the OK buttons' names, hidden controls left
@@ -68,6 +69,7 @@ struct Game {
     }
     form.wordCount = 2;
     hadanka::wordListPath = QStringLiteral("/lists/zvirata.txt");
+    form.round.markerVisible = true;
     form.Picture1->show();
     form.pictNextWord_Click();
     QApplication::processEvents();

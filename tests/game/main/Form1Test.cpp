@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window against the recording engine: the exact texts handed to SayIt and the
 // sounds played, for the greeting, the status keys, the cursor keys and closing.
 #include <QAccessible>
@@ -28,7 +29,8 @@ std::unique_ptr<Form1> WindowWithWord(GameHarness& h, const QString& word, int f
   auto form = std::make_unique<Form1>();
   form->show();
   form->ShowWordCells(QStringLiteral("Otázka"), word);
-  for (int i = 0; i < filled; ++i) form->strCell[i]->setText(form->cellLetters[i]);
+  for (int i = 0; i < filled; ++i) form->FillCell(i);
+  form->round.markerVisible = true;
   form->Picture1->show();
   form->MoveCursor(0);
   h.clearSaid();
@@ -178,6 +180,8 @@ class Form1Test : public QObject {
     QCOMPARE(h.sounds.played(), (std::vector<PlayedSound>{{"empty", false}}));
   }
 
+  // Before a list there is no cell to go to: nothing is spoken (an empty text would only
+  // silence the engine), and the "nothing to do" sound answers.
   void homeAndEndBeforeAnyList() {
     GameHarness h;
     Form1 form;
@@ -188,7 +192,7 @@ class Form1Test : public QObject {
     QTest::keyClick(&form, Qt::Key_End);
     QCOMPARE(int(form.cursorPos), -1);
     QVERIFY(h.said().isEmpty());
-    QVERIFY(h.sounds.played().empty());
+    QCOMPARE(h.sounds.names(), (QStringList{"nothing", "nothing"}));
   }
 
   void closingKeys_data() {

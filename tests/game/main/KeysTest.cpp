@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every key of the main window answers, and none loses a word: the keys that used to lose a
 // word or points (Delete, a held letter, F8 during an untimed game) and the keys that used to
 // answer with silence, sent to the real window as a keyboard sends them; what is spoken (the
@@ -47,6 +48,7 @@ struct Game {
       form->answerList[1] = QStringLiteral("KRÁVA");
       form->wordCount = 2;
       hadanka::wordListPath = QStringLiteral("/lists/zvirata.txt");
+      form->round.markerVisible = true;
       form->Picture1->show();
       form->pictNextWord_Click();
       form->StartGameTime();
@@ -237,7 +239,7 @@ class KeysTest : public QObject {
   void spaceCellIsNamed() {
     Game g;
     g.form->ShowWordCells(QStringLiteral("Dvě slova"), QStringLiteral("A B"));
-    g.form->strCell[1]->setText(QStringLiteral(" "));
+    g.form->FillCell(1);
     g.form->MoveCursor(0);
     g.Press(Qt::Key_Right);
     QCOMPARE(g.h.said(), QStringList{"mezera"});
@@ -253,7 +255,7 @@ class KeysTest : public QObject {
     const QString word = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     QCOMPARE(word.size(), Form1::kCells);
     g.form->ShowWordCells(QStringLiteral("Abeceda"), word);
-    for (int i = 0; i < word.size(); ++i) g.form->strCell[i]->setText(word.mid(i, 1));
+    for (int i = 0; i < word.size(); ++i) g.form->FillCell(i);
     g.form->MoveCursor(0);
     g.Press(Qt::Key_End);
     QCOMPARE(g.h.said(), QStringList{"zed "});

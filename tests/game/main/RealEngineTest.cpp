@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The greeting through the real engine, created by its ProgID from the build tree and heard
 // through the capture device: the WAV file holds speech of a plausible length.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A short game through the real engine, created by its ProgID from the build tree, over a real
 // word list, heard through the capture device and watched through the engine's trace: one
 // word typed right, one wrong, a hint, and the word read back letter by letter. Every text the

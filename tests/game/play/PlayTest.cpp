@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play against the recording engine and a clock that stands still until moved: the exact
 // texts handed to SayIt and the sounds played while words are shown, typed, hinted, read back,
 // timed and ended.
@@ -73,6 +74,7 @@ struct Game {
     f.score = 0;
     f.wordCount = static_cast<int>(entries.size());
     f.cursorPos = 0;
+    f.round.markerVisible = true;
     f.Picture1->show();
     f.MoveCursor(0);
     f.pictNextWord_Click();
@@ -91,7 +93,7 @@ struct Game {
   void Key(int code) { form->Form_KeyDown(code, 0); }
   // The cells of the word as they show: a letter, or "_" for an empty cell.
   QString Cells() const { return hadanka::testing::CellsShown(*form); }
-  void Fill(int cell) { form->strCell[cell]->setText(form->cellLetters[cell]); }
+  void Fill(int cell) { form->FillCell(cell); }
   void Tick(qint64 atMs) {
     clock->Set(kOpened.addMSecs(atMs));
     form->Timer1_Timer();
@@ -255,14 +257,22 @@ class PlayTest : public QObject {
     QCOMPARE(g.form->cursorPos, qint16(4));
   }
 
+  // A key that has no place still plays "startttxt", and then the child hears why and where
+  // the next empty cell is.
   void keysThatCannotBePlaced_data() {
     QTest::addColumn<int>("cursor");
     QTest::addColumn<QString>("word");
     QTest::addColumn<int>("filledCell");
-    QTest::newRow("on a filled cell") << 1 << "PES" << 1;
-    QTest::newRow("before the word") << -1 << "PES" << -1;
-    QTest::newRow("after the word") << 3 << "PES" << -1;
-    QTest::newRow("empty word") << 0 << "" << -1;
+    QTest::addColumn<QString>("why");
+    QTest::newRow("on a filled cell")
+        << 1 << "PES" << 1 << "Tady už písmeno je, prázdné je políčko 3";
+    QTest::newRow("on the first, filled")
+        << 0 << "PES" << 0 << "Tady už písmeno je, prázdné je políčko 2";
+    QTest::newRow("before the word")
+        << -1 << "PES" << -1 << "Kurzor je mimo slovo, prázdné je políčko 1";
+    QTest::newRow("after the word")
+        << 3 << "PES" << -1 << "Kurzor je mimo slovo, prázdné je políčko 1";
+    QTest::newRow("empty word") << 0 << "" << -1 << "Slovo je prázdné, další slovo je Enter";
   }
   void keysThatCannotBePlaced() {
     QFETCH(int, cursor);
@@ -275,9 +285,47 @@ class PlayTest : public QObject {
     g.form->MoveCursor(static_cast<qint16>(cursor));
     g.Type("e");
     QCOMPARE(g.h.sounds.played(), (std::vector<PlayedSound>{Waited("startttxt")}));
-    QVERIFY(g.h.said().isEmpty());
+    QTEST(g.h.said().join(u'|'), "why");
     QCOMPARE(g.Cells(), before);
     QVERIFY(g.form->letterTyped);  // a hint is no longer possible
+  }
+
+  // A space or a punctuation mark where the word has a letter: the child hears that the word
+  // has none there, nothing is revealed, the word goes on and hints stay possible.
+  void spaceWhereTheWordHasNone() {
+    Game g;
+    g.Open({{"Otázka", "PES"}});
+    g.Type(" ");
+    QCOMPARE(g.h.said(), QStringList{"Tady není mezera"});
+    QCOMPARE(g.Cells(), QStringLiteral("___"));
+    QVERIFY(!g.form->wordDone && !g.form->letterTyped);
+    g.h.clearSaid();
+    g.Type("pes");
+    QCOMPARE(g.form->score, 3);
+  }
+
+  // On the start screen Insert has no word to help with: Down then reads nothing (it used to
+  // speak an empty text, the word of no list).
+  void downAfterInsertOnTheStartScreen() {
+    Game g;
+    g.h.clearSaid();
+    g.Key(vk::Insert);
+    g.Key(vk::Down);
+    QVERIFY(g.h.said().isEmpty());
+    QCOMPARE(g.h.sounds.names(), (QStringList{"nothing", "nothing"}));
+  }
+
+  // A key pressed while the previous one is still being answered (its repaint lets events in)
+  // is taken where the cursor has moved on to, and the cursor does not fall back after it.
+  void keyDuringTheAnswerOfTheLast() {
+    Game g;
+    g.Open({{"Otázka", "PES"}});
+    QCoreApplication::postEvent(g.form.get(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, "e"));
+    g.Type("p");
+    QCoreApplication::processEvents();
+    QCOMPARE(g.Cells(), QStringLiteral("PE_"));
+    QCOMPARE(g.form->cursorPos, qint16(2));
   }
 
   void controlCharactersAreIgnored() {
@@ -360,7 +408,8 @@ class PlayTest : public QObject {
     g.Key(vk::Insert);
     QCOMPARE(g.h.sounds.played(),
              (std::vector<PlayedSound>{Waited("starttxt"), Waited("starttxt")}));
-    QVERIFY(g.h.said().isEmpty());
+    // After the sound, Enter says the way on (the sound alone was a dead end).
+    QCOMPARE(g.h.said(), QStringList{"Hra skončila, nový seznam otevře F10"});
   }
 
   void randomOrderShowsEachEntryExactlyOnce_data() {
@@ -513,9 +562,9 @@ class PlayTest : public QObject {
     QVERIFY(!g.form->waitingForSpeech);
   }
 
-  // A second Down while a letter is awaited starts a second read-out inside the first; when
-  // it is over the first goes on and its waits still end when the engine falls silent.
-  void secondDownNestsAReadOut() {
+  // A second Down while the word is being read does not read it again over the first: the
+  // word is heard once, and the read-out's waits still end when the engine falls silent.
+  void secondDownReadsTheWordOnce() {
     Game g;
     g.Open({{"Oko", "OKO"}});
     g.Fill(0);
@@ -526,8 +575,8 @@ class PlayTest : public QObject {
     log.speakingPerSay = 2;
     QTimer::singleShot(0, g.form.get(), [&g] { g.Key(vk::Down); });
     g.Key(vk::Down);
-    QCOMPARE(g.h.said(), (QStringList{Name("O"), Name("O"), Name("O"), Name("O")}));
-    QCOMPARE(g.h.sounds.names(), (QStringList{"empty", "empty"}));
+    QCOMPARE(g.h.said(), (QStringList{Name("O"), Name("O")}));
+    QCOMPARE(g.h.sounds.names(), (QStringList{"empty"}));
     QCOMPARE(log.quietAnswers + log.speakingAnswers, 0);  // the outer's last letter was awaited
     QVERIFY(!g.form->letterReadout);
   }

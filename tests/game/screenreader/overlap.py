@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How long two recordings of the same moments both carry speech.
 
   overlap.py ORCA.raw GAME.raw [KEYS.txt]

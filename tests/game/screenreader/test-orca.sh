@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make test-orca: a real Orca reads a scripted game on a private desktop, and the two voices are
 # recorded apart to measure how long both speak at once.
 #

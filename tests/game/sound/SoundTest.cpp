@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's sounds: what the generator makes, what the build wrote, the fallback for a
 // missing file, and playback through the wave-out layer's capture device.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The English voice through the game's own sound path: an "*english" game in the real window,
 // with the real engine and espeak-ng, recorded by the capture device. Each English word's
 // samples are in the file where the game says it, between the Czech before and after it; a key
@@ -150,13 +151,10 @@ class EnglishVoiceTest : public QObject {
       TypeWord(form, QStringLiteral("elephant"));
       QCOMPARE(spoken.size(), 2u);
       elephant = spoken[1];
-      // Once the English word is playing, a key that speaks cuts it off.
-      QVERIFY(QTest::qWaitFor(
-          [&] {
-            return Find(Captured(wav), elephant, dogFound.at + dog.size(), 2).at !=
-                   std::string::npos;
-          },
-          10000));
+      // A key that speaks, 0.3 s into the English word (which lasts a second), cuts it off.
+      // (The capture file shows a stream's sound once the stream has ended, so the test
+      // cannot watch the word begin in it.)
+      QTest::qWait(300);
       form.Form_KeyDown(hadanka::vk::Up, 0);
       QVERIFY(Heard());
       const auto all = Captured(wav);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech and sound client: texts and calls reaching the recording engine, the English
 // voice's set-up, file tests, waiting, the two number formats and the letter names.
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen-reader query against an accessibility bus service of the test's own, on a
 // private message bus: the answer is ScreenReaderEnabled, never IsEnabled. And the signs on
 // the accessibility bus itself, on a second private bus that the first one names: a program

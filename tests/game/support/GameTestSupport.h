@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game's window tests share: a class registry of the test's own with the recording
 // engine (or nothing) under "ozvik.app", a sound device that records what is played, a
 // stand-in English voice, and the screen reader's answer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the speech engine: an automation server library with the methods the game
 // calls by name (SayIt, IsSpeaking) that records every text handed to it. Tests register it
 // under "ozvik.app" in a registry of their own and read the log here.

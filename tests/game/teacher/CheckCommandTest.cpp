@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `hadanka --check` as a teacher runs it: the example lists clean (exit 0), the broken ones
 // named with their line (exit 1), and with --say -w one WAV file holding a spoken stretch for
 // each question and each word.
@@ -72,6 +73,8 @@ TEST(CheckCommand, BrokenListsNameEachProblemAndLine) {
       {"spatny-cas.txt", "řádek 1: problém: špatný zápis času „*t:5:00“, má být *t:00:00"},
       {"neznama-volba.txt", "řádek 1: problém: neznámá volba „*Mix“"},
       {"poskozene-kodovani.txt", "řádek 2: problém: poškozené znaky"},
+      {"prazdny-seznam.txt", "problém: v seznamu není žádné slovo, hra by hned skončila"},
+      {"ridici-znaky.txt", "otázka „Kdo\\x01 \\x1B[31m\\x7F“"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -81,12 +84,52 @@ TEST(CheckCommand, BrokenListsNameEachProblemAndLine) {
   }
 }
 
+// Control characters of a list never reach the terminal raw: a NUL or an escape sequence is
+// shown as \xNN.
+TEST(CheckCommand, ControlCharactersAreShownEscaped) {
+  const Outcome r = Hadanka("--check " + Quote(std::string(kBroken) + "/ridici-znaky.txt"));
+  for (char c : r.out) EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\n') || c == 0x7F) << int(c);
+}
+
+// "*rady" is an option the check knows: a list with it is clean, and the options say so.
+TEST(CheckCommand, SpellingHintsOptionIsKnown) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rady.txt");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("*rady\nKdo štěká;pes\n");
+  f.close();
+  const Outcome r = Hadanka("--check " + Quote(path.toStdString()));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("rady k pravopisu"), std::string::npos) << r.out;
+}
+
+// A recording that cannot be written says why, in Czech, and the exit status says so.
+TEST(CheckCommand, WriteErrorsSayWhy) {
+  const std::string list = Quote(std::string(kExamples) + "/zvířata.txt");
+  QTemporaryDir dir;
+  const Outcome folder =
+      Hadanka("--check --say -w " + Quote(dir.path().toStdString()) + " " + list);
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.out.find(": na místě souboru je složka"), std::string::npos) << folder.out;
+  const Outcome nowhere = Hadanka("--check --say -w /nonexistent/x.wav " + list);
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_NE(nowhere.out.find("složka /nonexistent neexistuje"), std::string::npos) << nowhere.out;
+}
+
 TEST(CheckCommand, BadUsageAndMissingFiles) {
   EXPECT_EQ(Hadanka("--check").status, 2);
   EXPECT_EQ(Hadanka("--check --bogus x.txt").status, 2);
   const Outcome missing = Hadanka("--check /nonexistent/seznam.txt");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.out.find("soubor nelze otevřít"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find("soubor /nonexistent/seznam.txt neexistuje"), std::string::npos)
+      << missing.out;
+  // A folder, and an endless device: refused at once, in Czech only.
+  const Outcome folder = Hadanka("--check /tmp");
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_NE(folder.out.find("/tmp není obyčejný soubor"), std::string::npos) << folder.out;
+  EXPECT_EQ(folder.out.find("directory"), std::string::npos) << folder.out;
+  EXPECT_EQ(Hadanka("--check /dev/zero").status, 1);
 }
 
 // The spoken list: the stretches of sound between gaps of at least 0.45 s (the check leaves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's list check: a fixture per problem names the problem and its line; the example
 // lists are clean and read exactly as the game reads them; the printed report is compared as
 // text.

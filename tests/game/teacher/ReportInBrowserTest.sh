@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The teacher's report opened as a teacher would, in a browser: the page made from the sample
 # log and its picture (scripts/report-screenshot.sh, as `make screenshots` makes them), then
 # headless Chromium's rendered document, which must hold the chart with a point per game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word-list chooser: what it lists from which folders, what it speaks, and the path it
 // leaves for every way of closing it; and the chooser shown by the game window.
 #include <QApplication>
@@ -217,6 +218,64 @@ class frmFileTest : public QObject {
                                                   : Qt::Key_Escape);
     QTEST(h.said(), "said");
     QTEST(h.sounds.names(), "sounds");
+  }
+
+  // Every key answers, in the list and on the OK button. Lists a, b, c, d; the first chosen.
+  void keySweep_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("onOk");  // the focus moved to OK by Tab first
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("sounds");
+    const QStringList nothing{"nothing"}, bump{"starttxt"}, none;
+    QTest::newRow("Down") << int(Qt::Key_Down) << false << QStringList{"b"} << none;
+    QTest::newRow("End") << int(Qt::Key_End) << false << QStringList{"d"} << none;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << false << QStringList{"d"} << none;
+    QTest::newRow("Home at the top") << int(Qt::Key_Home) << false << none << bump;
+    QTest::newRow("Page Up at the top") << int(Qt::Key_PageUp) << false << none << bump;
+    QTest::newRow("a letter") << int(Qt::Key_C) << false << QStringList{"c"} << none;
+    QTest::newRow("a letter of no list") << int(Qt::Key_X) << false << none << nothing;
+    QTest::newRow("F1") << int(Qt::Key_F1) << false << QStringList{frmFile::kHelp} << none;
+    for (auto [name, key] : {std::pair{"Left", Qt::Key_Left},
+                             {"Right", Qt::Key_Right},
+                             {"space", Qt::Key_Space},
+                             {"Backspace", Qt::Key_Backspace},
+                             {"Delete", Qt::Key_Delete},
+                             {"Insert", Qt::Key_Insert},
+                             {"F5", Qt::Key_F5},
+                             {"F12", Qt::Key_F12},
+                             {"Menu", Qt::Key_Menu}})
+      QTest::newRow(name) << int(key) << false << none << nothing;
+    QTest::newRow("Down on OK") << int(Qt::Key_Down) << true << QStringList{"Otevřít: a", "b"}
+                                << none;
+    QTest::newRow("a letter on OK")
+        << int(Qt::Key_D) << true << QStringList{"Otevřít: a", "d"} << none;
+  }
+  void keySweep() {
+    QFETCH(int, key);
+    QFETCH(bool, onOk);
+    GameHarness h;
+    Folder game({"a.txt", "b.txt", "c.txt", "d.txt"});
+    Chooser c(h, {game.path()});
+    QTest::keyClick(c.window.List1, Qt::Key_Down);
+    if (onOk) QTest::keyClick(c.window.List1, Qt::Key_Tab);
+    QVERIFY(onOk == c.window.Picture1->hasFocus());
+    h.clearSaid();
+    h.sounds.clear();
+    QWidget* target = onOk ? static_cast<QWidget*>(c.window.Picture1) : c.window.List1;
+    QTest::keyClick(target, static_cast<Qt::Key>(key));
+    QTEST(h.said(), "said");
+    QTEST(h.sounds.names(), "sounds");
+    QVERIFY(c.window.isVisible());
+  }
+
+  // In Czech alphabetical order: "č" after "c", "ch" after "h", "š" after "s".
+  void czechOrder() {
+    GameHarness h;
+    Folder game({"zvířata.txt", "časovka.txt", "škola.txt", "chata.txt", "hrad.txt", "cesta.txt",
+                 "sova.txt", "Barvy.txt"});
+    Chooser c(h, {game.path()});
+    QCOMPARE(c.entries(), (QStringList{"barvy", "cesta", "časovka", "hrad", "chata", "sova",
+                                       "škola", "zvířata"}));
   }
 
   // Twelve names are in view at once, in the list's large letters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window: its text, the line spoken after each Up and Down, the screen reader's
 // silence, Escape, and opening it again from the main window.
 #include <QPlainTextEdit>
@@ -32,7 +33,7 @@ const QStringList kLines{
     "V hlavičce mohou být tyto parametry:",
     "*mix : slova budou vybírána náhodně.",
     "*t:00:00 : zadání času pro hru.",
-    "F2 při výběru souboru: kontrola seznamu.",
+    "*rady : rady k pravopisu. F2 při výběru: kontrola.",
     "Přeji hodně zábavy, Ota Kremen.",
 };
 
@@ -59,7 +60,9 @@ class frmHelpTest : public QObject {
     auto help = OpenHelp(h);
     QCOMPARE(help->windowTitle(), QStringLiteral("Nápověda"));
     QCOMPARE(help->WindowText(), kLines.join("\r\n") + "\r\n");
-    QCOMPARE(help->size(), QSize(546, 361));  // 8190 x 5415 twips
+    // 8190 twips wide; taller than the described 5415 twips, so that every line is in view.
+    QCOMPARE(help->width(), 546);
+    QVERIFY(help->height() >= 361);
   }
 
   void activationSpeaksTheCaption_data() {
@@ -107,13 +110,50 @@ class frmHelpTest : public QObject {
     QCOMPARE(h.said(), expected);
   }
 
-  void otherKeysAreSilent() {
+  // Every key answers: the keys that move by lines speak the line moved to, F1 says what the
+  // keys do, any other key plays the "nothing to do" sound. Left and Right move the caret
+  // within its line without speech, as described. From line 1.
+  void keySweep_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("sounds");
+    const QStringList nothing{"nothing"}, none;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << QStringList{"*"} << none;
+    QTest::newRow("End") << int(Qt::Key_End) << QStringList{kLines[0]} << none;
+    QTest::newRow("Home") << int(Qt::Key_Home) << QStringList{kLines[0]} << none;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << QStringList{kLines[0]} << none;
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << none;
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << none;
+    QTest::newRow("F1") << int(Qt::Key_F1) << QStringList{frmHelp::kHelp} << none;
+    for (auto [name, key] : {std::pair{"Return", Qt::Key_Return},
+                             {"space", Qt::Key_Space},
+                             {"Tab", Qt::Key_Tab},
+                             {"a letter", Qt::Key_A},
+                             {"Backspace", Qt::Key_Backspace},
+                             {"Delete", Qt::Key_Delete},
+                             {"Insert", Qt::Key_Insert},
+                             {"F5", Qt::Key_F5},
+                             {"F10", Qt::Key_F10},
+                             {"F11", Qt::Key_F11}})
+      QTest::newRow(name) << int(key) << none << nothing;
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << none << none;
+  }
+  void keySweep() {
+    QFETCH(int, key);
     GameHarness h;
     hadanka::CreateSpeechEngine();
     auto help = OpenHelp(h);
-    for (auto key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_End, Qt::Key_A})
-      QTest::keyClick(help->Text1, key);
-    QVERIFY(h.said().isEmpty());
+    h.sounds.clear();
+    QTest::keyClick(help->Text1, static_cast<Qt::Key>(key));
+    QFETCH(QStringList, said);
+    if (said == QStringList{"*"}) {  // a page further down: some later line
+      QCOMPARE(h.said().size(), 1);
+      QVERIFY(h.said().first() != kLines[0]);
+    } else {
+      QCOMPARE(h.said(), said);
+    }
+    QTEST(h.sounds.names(), "sounds");
+    QCOMPARE(help->Text1->toPlainText(), QString(frmHelp::HelpText()).remove(u'\r'));  // unchanged
   }
 
   void screenReaderSilencesLinesButEscapeCloses() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time setting window: what it shows of gameTimeSetting, Up, Down, Left, Right, Enter and
 // Escape on release, the mouse on the numbers, what it speaks, the field selection kept from
 // one opening to the next, and the window shown by the game.
@@ -72,7 +73,7 @@ class frmSetTest : public QObject {
                                                      << "LUUUUUUUUUUUE"
                                                      << " 13"
                                                      << "30"
-                                                     << QStringList{"02 minut",
+                                                     << QStringList{"2 minuty",
                                                                     "03",
                                                                     "04",
                                                                     "05",
@@ -106,7 +107,7 @@ class frmSetTest : public QObject {
         << "RDRUE"
         << "03"
         << " 21"
-        << QStringList{"04 minut", "03", "20 sekund", " 21", "Čas hry 3 minuty a 21 sekund"}
+        << QStringList{"4 minuty", "03", "20 sekund", " 21", "Čas hry 3 minuty a 21 sekund"}
         << "00:03:21";
     QTest::newRow("Escape after changes")
         << "00:05:00"
@@ -145,6 +146,45 @@ class frmSetTest : public QObject {
 
   // Nothing happens on a key's press: a window that closed on the press of Enter would leave
   // its release to the window below.
+  // Every key answers. From five minutes and no seconds, the seconds selected.
+  void keySweep_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("sounds");
+    QTest::addColumn<QString>("seconds");
+    const QStringList nothing{"nothing"}, none;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << QStringList{" 10"} << none << " 10";
+    QTest::newRow("End") << int(Qt::Key_End) << QStringList{" 59"} << none << " 59";
+    QTest::newRow("Home") << int(Qt::Key_Home) << QStringList{"00"} << none << "00";
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << QStringList{"00"} << none << "00";
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << QStringList{"5 minut"} << none << "00";
+    QTest::newRow("F1") << int(Qt::Key_F1) << QStringList{frmSet::kHelp} << none << "00";
+    for (auto [name, key] : {std::pair{"space", Qt::Key_Space},
+                             {"Backspace", Qt::Key_Backspace},
+                             {"Delete", Qt::Key_Delete},
+                             {"Insert", Qt::Key_Insert},
+                             {"a letter", Qt::Key_A},
+                             {"a digit", Qt::Key_5},
+                             {"F5", Qt::Key_F5},
+                             {"F7", Qt::Key_F7},
+                             {"F8", Qt::Key_F8},
+                             {"F10", Qt::Key_F10},
+                             {"F11", Qt::Key_F11}})
+      QTest::newRow(name) << int(key) << none << nothing << "00";
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << none << none << "00";
+  }
+  void keySweep() {
+    QFETCH(int, key);
+    GameHarness h;
+    SetWindow w(h, QStringLiteral("00:05:00"));
+    h.sounds.clear();
+    QTest::keyClick(w.window->picOK, static_cast<Qt::Key>(key));
+    QTEST(h.said(), "said");
+    QTEST(h.sounds.names(), "sounds");
+    QTEST(w.window->lbSec->text(), "seconds");
+    QVERIFY(w.window->isVisible());
+  }
+
   void keysActOnRelease() {
     GameHarness h;
     SetWindow w(h, "00:01:00");
@@ -202,7 +242,7 @@ class frmSetTest : public QObject {
     w.keys("UL");
     hadanka::screenReaderActive = false;
     QCOMPARE(w.opening, opening);
-    QCOMPARE(h.said(), (QStringList{"01", "05 minut"}));
+    QCOMPARE(h.said(), (QStringList{"01", "5 minut"}));
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Nastavení"));
   }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word-list reader as a table of small files: entry lines, the options, where reading
 // stops, line ends and the two encodings.
 #include <gtest/gtest.h>
@@ -207,11 +208,11 @@ TEST(WordListReader, Problems) {
   EXPECT_EQ(cut.entries[0].word, QString(hadanka::kMaxWordLetters, u'X'));
 }
 
-// Many damaged lines make one sentence, not one each.
+// Many damaged lines make one sentence, not one each; so do bad time lines.
 TEST(WordListReader, ProblemsMessage) {
   using K = hadanka::ListProblemKind;
   const QString name = QStringLiteral("ovoce");
-  std::vector<hadanka::ListProblem> problems{{K::BadTime, 1}, {K::DamagedText, 3}};
+  std::vector<hadanka::ListProblem> problems{{K::DamagedText, 3}};
   EXPECT_EQ(hadanka::ProblemsMessage(problems, name),
             QStringLiteral("V seznamu ovoce je na řádku 3 poškozený text."));
   problems.push_back({K::WordTooLong, 4});
@@ -221,14 +222,17 @@ TEST(WordListReader, ProblemsMessage) {
             QStringLiteral("V seznamu ovoce je poškozený text na řádcích 3, 5, 8, 9, 12 a "
                            "dalších. V seznamu ovoce jsou na řádcích 4 a 30 slova delší než 26 "
                            "písmen, hra je zkrátí."));
-  EXPECT_EQ(hadanka::ProblemsMessage({{K::BadTime, 2}}, name), QString());
+  EXPECT_EQ(hadanka::ProblemsMessage({{K::BadTime, 2}, {K::BadTime, 7}}, name),
+            QStringLiteral("V seznamu ovoce je na řádcích 2 a 7 špatný zápis času, má být "
+                           "*t:00:00."));
+  EXPECT_EQ(hadanka::ProblemsMessage({}, name), QString());
 }
 
 TEST(WordListReader, ProblemTexts) {
   using K = hadanka::ListProblemKind;
   const QString name = QStringLiteral("ovoce");
   EXPECT_EQ(hadanka::ProblemText({K::BadTime, 3}, name),
-            QStringLiteral("špatný zápis času, má být *t:00:00"));
+            QStringLiteral("V seznamu ovoce je na řádku 3 špatný zápis času, má být *t:00:00."));
   EXPECT_EQ(hadanka::ProblemText({K::WordTooLong, 4}, name),
             QStringLiteral("V seznamu ovoce je na řádku 4 slovo delší než 26 písmen, hra ho "
                            "zkrátí."));
@@ -261,3 +265,39 @@ TEST(WordListReader, Folders) {
 }
 
 }  // namespace
+
+// UTF-16 in either byte order, with or without its byte-order mark, reads as its UTF-8 twin.
+TEST(WordListReader, Utf16IsRead) {
+  const QString text = QStringLiteral("*rady\r\nKdo štěká;pes\r\nKdo mňouká; kočka \r\n");
+  const hadanka::WordListContents utf8 = hadanka::ReadWordList(text.toStdString());
+  for (bool bigEndian : {false, true})
+    for (bool bom : {false, true}) {
+      std::string bytes;
+      if (bom) bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+      for (QChar c : text) {
+        const char lo = static_cast<char>(c.unicode() & 0xFF),
+                   hi = static_cast<char>(c.unicode() >> 8);
+        bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+      }
+      SCOPED_TRACE(std::to_string(bigEndian) + std::to_string(bom));
+      const hadanka::WordListContents list = hadanka::ReadWordList(bytes);
+      EXPECT_EQ(list.entries, utf8.entries);
+      EXPECT_TRUE(list.spellingHints);
+      EXPECT_TRUE(list.problems.empty());
+      EXPECT_EQ(list.encoding, hadanka::ListEncoding::Utf16);
+    }
+}
+
+// Every line of a file is a record of the grammar, also the lines after reading stopped.
+TEST(WordListReader, LineRecords) {
+  using K = hadanka::ListLineKind;
+  const hadanka::ListLines lines =
+      hadanka::ReadListLines("*mix\n*rady\n*t:01:30\n*t:1\n*x\na; b \n\nc;d\n");
+  std::vector<K> kinds;
+  for (const hadanka::ListLine& l : lines.lines) kinds.push_back(l.kind);
+  EXPECT_EQ(kinds, (std::vector<K>{K::Mix, K::SpellingHints, K::Time, K::BadTime, K::UnknownOption,
+                                   K::Entry, K::Blank, K::NotRead}));
+  EXPECT_EQ(lines.lines[2].timeSetting, QStringLiteral("00:01:30"));
+  EXPECT_EQ(lines.lines[5].word, QStringLiteral("B"));
+  EXPECT_EQ(lines.NonBlankAfter(6), 1);
+}

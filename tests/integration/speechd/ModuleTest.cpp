@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module as the server drives it, with the real engine and its default voices: commands in
 // through Module::feed, replies and events out through an event channel that keeps them. The
 // sound goes out at real-time pace, as it would to a server. The engine starts once in a
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -149,10 +152,14 @@ TEST_F(ModuleTest, AnswersTheServersSetUpCommands) {
   send("QUIT\n");
   ASSERT_TRUE(out_.waitFor("210 OK QUIT", 5s));
   EXPECT_EQ(out_.lines(), (std::vector<std::string>{
-                              "200-Male\tcs\tnone",
-                              "200-Female\tcs\tnone",
-                              "200-Male\tsk\tnone",
-                              "200-Female\tsk\tnone",
+                              "200-Male\tcs\tMALE1",
+                              "200-Male2\tcs\tMALE2",
+                              "200-Female\tcs\tFEMALE1",
+                              "200-Child\tcs\tCHILD_MALE",
+                              "200-Male\tsk\tMALE1",
+                              "200-Male2\tsk\tMALE2",
+                              "200-Female\tsk\tFEMALE1",
+                              "200-Child\tsk\tCHILD_MALE",
                               "200 OK VOICE LIST SENT",
                               "202 OK RECEIVING MESSAGE",
                               "301 ERROR CANT SPEAK",
@@ -178,6 +185,19 @@ TEST_F(ModuleTest, AnswersTheServersSetUpCommands) {
       << dump();
   // After QUIT nothing more is read.
   EXPECT_FALSE(module_.feed("LIST VOICES\n"));
+}
+
+// A voice that cannot speak Czech fails INIT with its name and the reason.
+TEST_F(ModuleTest, InitFailsForAnUnusableVoice) {
+  const std::string base = ::testing::TempDir() + "mluvix-empty-voice";
+  for (const char* extension : {".idx", ".vce"})
+    std::fclose(std::fopen((base + extension).c_str(), "w"));
+  ::setenv("MLUVIX_VOICE", base.c_str(), 1);  // this test runs in a process of its own
+  send("INIT\n");
+  ASSERT_TRUE(out_.waitFor("399 ERROR CANT INIT MODULE", 5s)) << dump();
+  EXPECT_EQ(out_.lines().front(),
+            "399-cannot speak with voice " + base + ": the voice has no units")
+      << dump();
 }
 
 TEST_F(ModuleTest, SpeaksAndReportsMarksBetweenTheirSounds) {

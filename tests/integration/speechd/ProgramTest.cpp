@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sd_mluvix program as speech-dispatcher runs it: a child process with the path of its
 // configuration as its argument, commands on its standard input, replies and events on its
 // standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module's pieces without the engine: the command reader, the audio event's escaping, the
 // SSML reader, the Czech names of characters and keys, and the settings.
 #include <gtest/gtest.h>
@@ -250,10 +251,12 @@ TEST(VoiceSettings, MapTheServersRangesOntoTheEngines) {
     const char* name;
     const char* voice;
   } voices[] = {
-      {"male1", "NULL", "Male"},      {"female1", "NULL", "Female"},
-      {"female3", "NULL", "Female"},  {"child_female", "NULL", "Female"},
-      {"child_male", "NULL", "Male"}, {"male2", "Female", "Female"},
-      {"female1", "male", "Male"},    {"female1", "bleaaaarg", "Female"},
+      {"male1", "NULL", "Male"},       {"female1", "NULL", "Female"},
+      {"female3", "NULL", "Female"},   {"child_female", "NULL", "Female"},
+      {"child_male", "NULL", "Child"}, {"male2", "Female", "Female"},
+      {"male2", "NULL", "Male2"},      {"male3", "NULL", "Male2"},
+      {"female1", "CHILD", "Child"},   {"male1", "male2", "Male2"},
+      {"female1", "male", "Male"},     {"female1", "bleaaaarg", "Female"},
       {"NULL", "NULL", "Male"},
   };
   for (const auto& v : voices) {

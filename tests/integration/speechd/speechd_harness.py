@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A speech-dispatcher server of a test's or a benchmark's own, with sd_mluvix as its module.
 
 The server runs with a configuration folder, socket, log and home of its own; its sound goes

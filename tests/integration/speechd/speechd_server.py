@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """sd_mluvix under a real speech-dispatcher server (speechd_harness.Server), driven by the
 Python speechd client. The tests read what the server played from its file and what it
 received from the module from its log.
@@ -73,9 +74,11 @@ class ModuleUnderServer(unittest.TestCase):
 
     def test_lists_the_module_and_its_voices(self):
         self.assertIn("mluvix", self.client.list_output_modules())
-        voices = {(name, lang) for name, lang, _ in self.client.list_synthesis_voices()}
-        self.assertEqual(voices, {("Male", "cs"), ("Female", "cs"), ("Male", "sk"),
-                                  ("Female", "sk")})
+        # The variant column carries each voice's type, as spd-say -L shows it.
+        voices = set(self.client.list_synthesis_voices())
+        types = {"Male": "MALE1", "Male2": "MALE2", "Female": "FEMALE1", "Child": "CHILD_MALE"}
+        self.assertEqual(voices, {(name, lang, t) for name, t in types.items()
+                                  for lang in ("cs", "sk")})
 
     def test_speaks_czech_through_the_server(self):
         samples, received = self.say("Dobrý den")

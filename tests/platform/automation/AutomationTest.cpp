@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identifiers and variant coercions of the automation layer.
 #include <gtest/gtest.h>
 

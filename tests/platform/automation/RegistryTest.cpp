@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class registry and creation by ProgID, against the small test server library.
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tiny automation server for the runtime's tests. Class Counter (ProgID chosen by the test's
 // registry entry) has two methods: Add(n) adds n to its total and returns the total, Name()
 // returns "counter". Any other CLSID is refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide message-box hook.
 #include "platform/dialog/Dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input files: what each kind of path gives a reader, and that nothing blocks or grows
 // without bound.
 #include "platform/files/InputFile.h"
@@ -77,6 +78,10 @@ TEST_F(InputFileTest, RefusesAFileLargerThanTheLimitAndSaysSoInBothLanguages) {
   EXPECT_EQ(platform::files::describeInCzech(path, f, 4096), path + " je větší než 4 KB");
   EXPECT_EQ(platform::files::describeInCzech("/a", readInputFile("/dev/null", 10), 10),
             "/a není obyčejný soubor");
+  // The system's reason in Czech too, never an English fragment inside a Czech sentence.
+  fs::create_symlink("loop", dir_ / "loop");
+  EXPECT_EQ(platform::files::describeInCzech("/b", readInputFile((dir_ / "loop").string(), 10), 10),
+            "/b nelze přečíst: symbolické odkazy tvoří smyčku");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files: what each kind of existing path becomes after a write, and that a failed or
 // unfinished write leaves the old contents.
 #include "platform/files/OutputFile.h"

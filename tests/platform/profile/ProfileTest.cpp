@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Initialisation files: reading and writing with Windows semantics.
 #include "platform/profile/Profile.h"
 #include "tests/support/ScratchFolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ALSA back end through a configuration of the test's own: the default PCM is ALSA's file
 // plugin over the null PCM, so every frame the device takes lands in a raw file.
 #include <gtest/gtest.h>

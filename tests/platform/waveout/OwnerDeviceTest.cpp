@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The owner device: buffers go to the sink the host program registered, in order, no more
 // than the sink's lead ahead of real time, and a reset drops what has not gone yet.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator on a small word list: which lines it writes, in which order, and that they
 // make the engine read every word as the ear hears it.
 #include "tools/dictgen/Generator.h"

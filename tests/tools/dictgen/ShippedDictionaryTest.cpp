@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped dictionary engine/data/dict.def: what its generator makes of hunspell-cs and
 // fortunes-cs, copied into the build tree, and read by the engine and by mluvix.
 #include <gtest/gtest.h>

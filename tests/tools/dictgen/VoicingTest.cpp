@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a Czech ear hears a written word: the voicing rules, the loan-word parts, and the faults
 // each rule stands for.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and uses it as an installed system would: the tool
 # finds the installed engine through the installed class entry alone (no user or system
 # registry) and speaks with the installed voice; the game's data lies in share/hadanka.
@@ -28,18 +29,21 @@ for program in mluvix mluvix-voice hadanka; do
   fi
 done
 
-# The installed engine reads the system's settings beside itself and writes the user's own.
-printf '[Voice]\r\nName=Female\r\n' > "$prefix/lib/mluvix/vetra.ini"
-chmod a-w "$prefix/lib/mluvix/vetra.ini"
+# The installed engine reads the system's settings in the prefix's etc/mluvix (installed with
+# every key commented out) and writes the user's own only where they differ.
+settings=$prefix/etc/mluvix/vetra.ini
+grep -q '^;Name=Male' "$settings" || { echo "no system settings installed"; exit 1; }
+sed -i 's/^;Name=Male/Name=Female/' "$settings"
+chmod a-w "$settings"
+before=$(cat "$settings")
 XDG_DATA_HOME="$prefix/home" XDG_DATA_DIRS="$prefix/none" XDG_CONFIG_HOME="$prefix/config" \
   "$prefix/bin/mluvix" say "Ahoj, jak se máš?" -w "$prefix/ahoj.wav"
 bytes=$(stat -c %s "$prefix/ahoj.wav")
 [ "$bytes" -gt 20000 ] || { echo "too little speech: $bytes bytes"; exit 1; }
 # The engine that spoke is the installed one, with the voice from share/mluvix that the
-# system's settings name; the user's file got the settings, the system's stayed as it was.
-grep -q '^Name=Female' "$prefix/config/mluvix/vetra.ini" || { echo "no user settings"; exit 1; }
-[ "$(cat "$prefix/lib/mluvix/vetra.ini")" = "$(printf '[Voice]\r\nName=Female\r')" ] ||
-  { echo "the system's settings were written"; exit 1; }
+# system's settings name; the user chose nothing, so no file of the user's; the system's stayed.
+[ ! -e "$prefix/config/mluvix/vetra.ini" ] || { echo "the user's settings were written"; exit 1; }
+[ "$(cat "$settings")" = "$before" ] || { echo "the system's settings were written"; exit 1; }
 # Registering without naming a library registers the installed engine of this prefix.
 XDG_DATA_HOME="$prefix/home" "$prefix/bin/mluvix" register > /dev/null
 grep -qx "Library=$prefix/lib/mluvix/libmluvix.so" "$prefix/home/automation/classes/ozvik.app" ||

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix call, register and unregister, run as separate processes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

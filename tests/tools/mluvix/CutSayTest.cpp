@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix cut and mluvix say, run as separate processes against the engine and the default
 // voice the build made.
 #include <gtest/gtest.h>
@@ -6,8 +7,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/tools/mluvix/RunTool.h"
@@ -98,6 +102,16 @@ TEST_F(SayVerb, TheSameTextGivesTheSameBytesFromEveryInput) {
       0);
   EXPECT_EQ(read(a), read(b));
   EXPECT_EQ(read(a), read(c));
+  // A pipe named by -f is read in pieces like a file; a folder has no text to give.
+  const fs::path d = folder_ / "d.wav";
+  ASSERT_EQ(
+      runMluvix("say -f /dev/stdin -w " + d.string() + " < " + (folder_ / "text.txt").string())
+          .exitCode,
+      0);
+  EXPECT_EQ(read(a), read(d));
+  const auto folder = runMluvix("say -f " + folder_.string() + " -w " + d.string());
+  EXPECT_NE(folder.exitCode, 0);
+  EXPECT_NE(folder.output.find("is not a file, a pipe or a terminal"), std::string::npos);
 }
 
 TEST_F(SayVerb, SpeaksThroughTheSilentDeviceAndReturnsWhenDone) {
@@ -152,13 +166,15 @@ TEST_F(SayVerb, LoadsOnlyTheVoiceItIsGiven) {
   EXPECT_EQ(lines.find("\tvoice\t", first + 1), std::string::npos) << lines;
   EXPECT_NE(lines.find("Female.idx", first), std::string::npos) << lines;
   ASSERT_EQ(
-      runMluvix("say --voice " MLUVIX_BINARY_DIR "/share/mluvix/Female 'Ahoj.' -w " + b.string()).exitCode,
+      runMluvix("say --voice " MLUVIX_BINARY_DIR "/share/mluvix/Female 'Ahoj.' -w " + b.string())
+          .exitCode,
       0);
   EXPECT_EQ(read(a), read(b));
 }
 
-// A damaged voice still speaks what it can, and say and units warn in one line each.
-TEST_F(SayVerb, WarnsAboutADamagedVoice) {
+// A damaged voice: say and units warn in one line each with the records counted; say then
+// refuses it with the reason (units, which shows the transcription, goes on).
+TEST_F(SayVerb, WarnsAboutADamagedVoiceAndSayRefusesIt) {
   const std::string index = read(MLUVIX_BINARY_DIR "/share/mluvix/Male.idx");
   { std::ofstream(folder_ / "cut.idx", std::ios::binary) << index; }
   { std::ofstream(folder_ / "cut.vce", std::ios::binary) << std::string(1000, '\0'); }
@@ -166,14 +182,51 @@ TEST_F(SayVerb, WarnsAboutADamagedVoice) {
   for (const std::string& verb :
        {"say 'Ahoj.' -w " + (folder_ / "x.wav").string(), std::string("units ahoj")}) {
     SCOPED_TRACE(verb);
+    const bool say = verb.starts_with("say");
     const auto r = runMluvix(verb.substr(0, verb.find(' ')) + voice + verb.substr(verb.find(' ')));
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, say ? 1 : 0) << r.output;
     const auto warning = r.output.find(": warning: ");
     ASSERT_NE(warning, std::string::npos) << r.output;
     EXPECT_NE(r.output.find("damaged unit records skipped", warning), std::string::npos);
     EXPECT_EQ(r.output.find(": warning: ", warning + 1), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("unit records are damaged (more than 2 %)") != std::string::npos, say)
+        << r.output;
   }
+  EXPECT_FALSE(fs::exists(folder_ / "x.wav"));
   EXPECT_EQ(runMluvix("units --voice Male ahoj").output.find("warning"), std::string::npos);
+}
+
+// The configured voice is a name: a path out of the voice folders is not looked for, and say
+// says where voices are looked for instead of speaking silence.
+TEST_F(SayVerb, RefusesAConfiguredVoiceThatIsAPath) {
+  fs::create_directories(folder_ / "config" / "mluvix");
+  std::ofstream(folder_ / "config" / "mluvix" / "vetra.ini")
+      << "[Voice]\nName=../../../../etc/passwd\n";
+  const fs::path wav = folder_ / "x.wav";
+  const auto r =
+      runMluvix("say Ahoj -w " + wav.string(), "XDG_CONFIG_HOME=" + (folder_ / "config").string());
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("mluvix say: voice \"../../../../etc/passwd\" not found: a voice is "
+                          "named by its name alone, and voices are looked for in " MLUVIX_BINARY_DIR
+                          "/share/mluvix and "),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(fs::exists(wav));
+}
+
+// A FIFO and the zero device in place of a voice's files: refused at once, each named.
+TEST_F(SayVerb, RefusesAVoiceOfAFifoAndADevice) {
+  ASSERT_EQ(::mkfifo((folder_ / "v.idx").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "v.vce");
+  const auto r = runMluvix("say --voice " + (folder_ / "v").string() + " Ahoj -w " +
+                           (folder_ / "x.wav").string());
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find((folder_ / "v.idx").string() + " is not a regular file"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find((folder_ / "v.vce").string() + " is not a regular file"),
+            std::string::npos)
+      << r.output;
 }
 
 // An existing path that is not a regular file is never removed: a fifo (standing in for a
@@ -216,8 +269,113 @@ TEST_F(SayVerb, WritesIntoAFifoAndRefusesAFolderKeepingBoth) {
   EXPECT_TRUE(fs::is_directory(dir));
 }
 
+// A long text, so that a run is still writing when the test looks.
+std::string longText(const fs::path& file) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "Dobrý den, vítejte ve hře Hádanka. Pes a kočka jdou domů. ";
+  std::ofstream(file, std::ios::binary) << text;
+  return file.string();
+}
+
+// Whatever stops a run of say -w, the old file stays as it was, nothing else is left beside
+// it, and a failure says why with a non-zero exit.
+TEST_F(SayVerb, AFailedWriteSaysWhyAndLeavesTheOldFile) {
+  const std::string old(600 * 1024, 'x');
+  const std::string text = longText(folder_ / "long.txt");
+  struct Case {
+    const char* name;
+    fs::path folder;
+    std::string prefix;  // shell words before the program
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"size limit", folder_ / "plain", "ulimit -f 1000;", "File too large"},
+      {"full disk", folder_ / "disk", "", "No space left on device"},
+  };
+  for (const Case& c : cases) fs::create_directory(c.folder);
+  // A 1 MB file system: root may mount one (CI runs as root); elsewhere the case is left out.
+  const std::string disk = cases[1].folder.string();
+  const bool mounted =
+      std::system(("mount -t tmpfs -o size=1m tmpfs " + disk + " 2>/dev/null").c_str()) == 0;
+  if (!mounted) {
+    std::fprintf(stderr, "[   SKIP   ] full disk: cannot mount a tmpfs here\n");
+    cases.pop_back();
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = c.folder / "out.wav";
+    std::ofstream(out, std::ios::binary) << old;
+    const std::string command =
+        c.prefix + " env MLUVIX_AUDIO_DEVICE=null " MLUVIX_BINARY_DIR "/bin/mluvix say -f " + text +
+        " -w " + out.string() + " 2>&1";
+    std::FILE* p = ::popen(("sh -c '" + command + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_NE(output.find(c.reason), std::string::npos) << output;
+    EXPECT_EQ(read(out), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(c.folder), fs::directory_iterator()), 1);
+  }
+  if (mounted) {
+    EXPECT_EQ(std::system(("umount " + disk).c_str()), 0);
+  }
+}
+
+TEST_F(SayVerb, KilledWhileWritingLeavesTheOldFile) {
+  const std::string text = longText(folder_ / "long.txt");
+  const fs::path out = folder_ / "out.wav";
+  for (const int sig : {SIGKILL, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    std::ofstream(out, std::ios::binary) << "old";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setenv("MLUVIX_AUDIO_DEVICE", "null", 1);
+      ::execl(MLUVIX_BINARY_DIR "/bin/mluvix", "mluvix", "say", "-f", text.c_str(), "-w",
+              out.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Killed once the new file is being written beside the old one.
+    const auto written = [&] {
+      for (const auto& e : fs::directory_iterator(folder_))
+        if (e.path().filename().string().starts_with(".out.wav.") && fs::file_size(e.path()) > 0)
+          return true;
+      return false;
+    };
+    for (int i = 0; i < 2000 && !written(); ++i) ::usleep(1000);
+    EXPECT_TRUE(written());
+    ::kill(pid, sig);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(read(out), "old");
+    if (sig != SIGKILL) {
+      // A clean stop: the unfinished file is gone too.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130);
+      EXPECT_FALSE(written());
+    }
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.path().filename().string().starts_with(".out.wav.")) fs::remove(e.path());
+  }
+}
+
+TEST_F(SayVerb, RefusesALoopOfLinksKeepingIt) {
+  const fs::path a = folder_ / "a.wav", b = folder_ / "b.wav";
+  fs::create_symlink(b, a);
+  fs::create_symlink(a, b);
+  const auto r = runMluvix("say Ahoj. -w " + a.string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("Too many levels of symbolic links"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::is_symlink(a));
+  EXPECT_TRUE(fs::is_symlink(b));
+}
+
 TEST_F(SayVerb, RejectsBadArguments) {
   EXPECT_EQ(runMluvix("say").exitCode, 2);
+  EXPECT_EQ(runMluvix("say Ahoj. -w ''").exitCode, 2);
   EXPECT_EQ(runMluvix("say a b").exitCode, 2);
   EXPECT_EQ(runMluvix("say --tempo x a").exitCode, 2);
   EXPECT_EQ(runMluvix("say -f " + (folder_ / "missing.txt").string()).exitCode, 1);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix render, run as a separate process against the built engine with a voice written by
 // the test: the samples of each word (spare included), the WAV file, and the argument errors.
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST_F(RenderVerb, PrintsEachWordsSamplesWithTheSpare) {
       {voice + " --samples s,2", "100 -200 20000 100 -200 20000 0\n"},
       // Words are rendered in order, one line each; a unit string may start with "-".
       {voice + " --samples -,2,0 s", "1 2 1 2 0\n100 -200 20000 0\n"},
-      {voice + " --samples -- --samples", "0\n"},
+      {voice + " --samples -- -,2,0", "1 2 1 2 0\n"},
       // Volume 20: 20000 does not fit and stays 0.
       {voice + " --volume 20 --samples s", "200 -400 0 0\n"},
       // A unit the voice lacks renders nothing.
@@ -110,6 +111,33 @@ TEST_F(RenderVerb, ArgumentErrors) {
       {"render --voice " + voice_ + " -w " + (folder_ / "no" / "such.wav").string() + " s", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(mluvix(c.args).exitCode, c.exitCode) << c.args;
+}
+
+// A unit string outside the grammar is refused before anything is rendered, naming the token.
+TEST_F(RenderVerb, RefusesTokensOutsideTheGrammar) {
+  const struct {
+    const char* units;
+    const char* token;
+  } cases[] = {
+      {"'s  a'", "''"},
+      {"' s'", "''"},
+      {"'s,x'", "'s,x'"},
+      {"'s,0'", "'s,0'"},
+      {"'S,1'", "'S,1'"},
+      {"'abcd'", "'abcd'"},
+      {"'s,1,5'", "'s,1,5'"},
+      {"'s,1,0,x'", "'s,1,0,x'"},
+      {"'s,1,0,0,0'", "'s,1,0,0,0'"},
+  };
+  for (const auto& c : cases) {
+    const auto r = mluvix::testing::runMluvix(std::string("render --samples s ") + c.units);
+    EXPECT_EQ(r.exitCode, 2) << c.units;
+    EXPECT_NE(r.output.find(std::string("token ") + c.token), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("\n"), r.output.size() - 1) << "one line: " << r.output;
+  }
+  const std::string voice = " --voice " + voice_;
+  EXPECT_EQ(mluvix("render" + voice + " --samples 'ch,.27,10,-3 -,70,0 s,2.5'").exitCode, 0);
+  EXPECT_EQ(mluvix("render -w '' s").exitCode, 2);
 }
 
 }  // namespace

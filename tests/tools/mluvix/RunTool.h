@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs build/bin/mluvix as a user would, as a separate process, with MLUVIX_AUDIO_DEVICE=null
 // unless the environment assignments given say otherwise.
 #pragma once

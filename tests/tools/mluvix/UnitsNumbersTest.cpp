@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix units and mluvix numbers, run as separate processes against the built engine, with
 // a small voice and dictionary written by the test.
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
-// The default voices as the build made them (share/mluvix/Male.*, share/mluvix/Female.*).
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The voices as the build made them (share/mluvix/Male.*, Female.*, Child.*, Male2.*). A
+// voice whose Festival source is not installed is not built, and its tests are skipped.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -31,10 +33,25 @@ fs::path voiceBase(const char* name) {
   return fs::path(MLUVIX_BINARY_DIR) / "share" / "mluvix" / name;
 }
 
+// The Festival voice each is recorded from (tools/voicebuild/CMakeLists.txt).
+std::string festivalVoiceOf(const std::string& name) {
+  if (name == "Male") return "czech_machac";
+  if (name == "Female") return "czech_dita";
+  if (name == "Child") return "czech_krb";
+  return "czech_ph";
+}
+
+bool festivalVoiceInstalled(const std::string& festvoice) {
+  return fs::exists("/usr/share/festival/voices/czech/" + festvoice + "/festvox/" + festvoice +
+                    ".scm");
+}
+
 class DefaultVoice : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     base_ = voiceBase(GetParam());
+    if (!fs::exists(IndexPath(base_)) && !festivalVoiceInstalled(festivalVoiceOf(GetParam())))
+      GTEST_SKIP() << GetParam() << ": its Festival source is not installed";
     ASSERT_TRUE(fs::exists(IndexPath(base_))) << "build the voices target first";
     InitRenderer(engine_);
     engine_.queue.Volume = 10;
@@ -244,7 +261,7 @@ TEST_P(DefaultVoice, DurationCloseToFestival) {
   const fs::path dir = fs::temp_directory_path() / ("mluvix-dur-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "s.txt") << platform::text::toUtf8(sentence);
-  const std::string festvoice = std::string(GetParam()) == "Male" ? "czech_machac" : "czech_dita";
+  const std::string festvoice = festivalVoiceOf(GetParam());
   const std::string cmd = "iconv -f utf-8 -t iso-8859-2 " + (dir / "s.txt").string() +
                           " | text2wave -eval '(voice_" + festvoice + ")' -o " +
                           (dir / "s.wav").string() + " >/dev/null 2>&1";
@@ -257,7 +274,8 @@ TEST_P(DefaultVoice, DurationCloseToFestival) {
   EXPECT_NEAR(ours / theirs, 1.0, 0.25);
 }
 
-INSTANTIATE_TEST_SUITE_P(Voices, DefaultVoice, ::testing::Values("Male", "Female"));
+INSTANTIATE_TEST_SUITE_P(Voices, DefaultVoice,
+                         ::testing::Values("Male", "Female", "Child", "Male2"));
 
 }  // namespace
 }  // namespace mluvix::voice

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/voicebuild/Festival.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +345,38 @@ TEST(NoiseBurst, RealFestivalRecordings) {
       }
       EXPECT_TRUE(FindNoiseBurst(rec.samples, rec.rate, items[k], results[k]));
     }
+  }
+  fs::remove_all(dir);
+}
+
+// A sonorant lead cuts the units beginning with l m n ň j v that much before Festival's
+// boundary, and only those; a fricative trim ends f s š ch alone earlier, and only those.
+TEST(RecordFestival, SonorantLeadAndFricativeTrimMoveOnlyTheirUnits) {
+  if (std::system("command -v festival >/dev/null 2>&1") != 0 ||
+      !fs::exists("/usr/share/festival/voices/czech/czech_dita"))
+    GTEST_SKIP() << "no festival with czech_dita";
+  const fs::path dir = mluvix::testing::makeScratchFolder("mluvix-lead");
+  std::map<std::u16string, double> begins[2], ends[2];
+  for (int lead = 0; lead < 2; ++lead) {
+    FestivalOptions opt;
+    opt.jobs = 2;
+    opt.sonorantLead = lead * 0.03;
+    opt.fricativeTrim = lead * 0.01;
+    const fs::path rec = dir / std::to_string(lead);
+    ASSERT_EQ(RecordFestival("czech_dita", 200, rec, opt, {u"a", u"na", u"ka", u"m", u"s"}), 5u);
+    for (int k = 0; k < 5; ++k) {
+      const Labels l = ReadLabels(rec / ("u00" + std::to_string(k) + ".lab"));
+      ASSERT_TRUE(l.begin && l.end);
+      begins[lead][l.name] = *l.begin;
+      ends[lead][l.name] = *l.end;
+    }
+  }
+  for (const char16_t* name : {u"a", u"na", u"ka", u"m", u"s"}) {
+    const bool sonorant = name[0] == u'n' || name[0] == u'm';
+    EXPECT_NEAR(begins[0][name] - begins[1][name], sonorant ? 0.03 : 0.0, 1e-4)
+        << platform::text::toUtf8(name);
+    EXPECT_NEAR(ends[0][name] - ends[1][name], name[0] == u's' ? 0.01 : 0.0, 1e-4)
+        << platform::text::toUtf8(name);
   }
   fs::remove_all(dir);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Voiced test signals with known glottal epochs: a pulse train with jitter and a pitch glide
 // through formant resonators.
 #pragma once
