@@ -2,6 +2,7 @@
 // The window's side of the play: the round's reactions carried out (speech, sounds, the
 // marker, the hint's animation, the read-out's waits, the clock, the results log) and the
 // opening of a list. The rules themselves are the round's (game/play/Round.h).
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -138,6 +139,10 @@ void Form1::Perform(const play::Reaction& reaction) {
         ShowRound();
         FocusForReader(lbQuestion);
         break;
+      case Kind::FocusPanel:
+        ShowRound();
+        ReadPanel(static_cast<play::Panel>(cue.cell));
+        break;
       case Kind::Flash:
         FlashHint(cue.cell);
         break;
@@ -162,6 +167,24 @@ void Form1::Perform(const play::Reaction& reaction) {
     }
   }
   if (alive) ShowRound();
+}
+
+// A report a screen reader reads in the game's place: the panel takes the focus, and the reader
+// says its name; a panel that has the focus already says its name again (a name change of
+// the focus is read). The time panel keeps the name "Čas" (it changes every second): for the
+// report it is named with its time.
+void Form1::ReadPanel(play::Panel panel) {
+  QLabel* label = panel == play::Panel::Question   ? lbQuestion
+                  : panel == play::Panel::Position ? lbPos
+                  : panel == play::Panel::Score    ? lbScore
+                                                   : lbTime;
+  if (label == lbTime) lbTime->setAccessibleName(QStringLiteral("Čas ") + round.timeText);
+  if (label->hasFocus()) {
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+  } else {
+    FocusForReader(label);
+  }
 }
 
 void Form1::ShowRound() {
@@ -281,7 +304,7 @@ void Form1::FlashHint(int k) {
   flashCell_ = k;
   picCell[k]->show();
   strCell[k]->show();
-  strCell[k]->setAccessibleName(QStringLiteral("Písmeno ") + PlainNumber(k + 1));
+  strCell[k]->setAccessibleName(QStringLiteral("prázdné"));
   Randomize();
   QPointer<Form1> alive(this);
   for (int flash = 0; flash < kHintFlashes && alive; ++flash) {
