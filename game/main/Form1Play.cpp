@@ -2,7 +2,6 @@
 // The window's side of the play: the round's reactions carried out (speech, sounds, the
 // marker, the hint's animation, the read-out's waits, the clock, the results log) and the
 // opening of a list. The rules themselves are the round's (game/play/Round.h).
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -141,7 +140,7 @@ void Form1::Perform(const play::Reaction& reaction) {
         break;
       case Kind::FocusPanel:
         ShowRound();
-        ReadPanel(static_cast<play::Panel>(cue.cell));
+        ReadPanel(static_cast<play::Panel>(cue.cell), cue.text);
         break;
       case Kind::Flash:
         FlashHint(cue.cell);
@@ -169,22 +168,21 @@ void Form1::Perform(const play::Reaction& reaction) {
   if (alive) ShowRound();
 }
 
-// A report a screen reader reads in the game's place: the panel takes the focus, and the reader
-// says its name; a panel that has the focus already says its name again (a name change of
-// the focus is read). The time panel keeps the name "Čas" (it changes every second): for the
-// report it is named with its time.
-void Form1::ReadPanel(play::Panel panel) {
+// A report a screen reader reads in the game's place: the panel takes the focus and the
+// reader says its name. A panel that has the focus already gives the reader nothing to read
+// (it reads a focus when it moves, and a name that did not change not at all), so the game
+// says the report itself. The time panel keeps the name "Čas" (its text changes every second);
+// for the report it is named with its time.
+void Form1::ReadPanel(play::Panel panel, const QString& report) {
   QLabel* label = panel == play::Panel::Question   ? lbQuestion
                   : panel == play::Panel::Position ? lbPos
                   : panel == play::Panel::Score    ? lbScore
                                                    : lbTime;
   if (label == lbTime) lbTime->setAccessibleName(QStringLiteral("Čas ") + round.timeText);
-  if (label->hasFocus()) {
-    QAccessibleEvent changed(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
-  } else {
+  if (label->hasFocus())
+    SpeakText(report);
+  else
     FocusForReader(label);
-  }
 }
 
 void Form1::ShowRound() {

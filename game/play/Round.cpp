@@ -492,10 +492,13 @@ Reaction Round::ReadLetterAtCursor() {
 }
 
 void Round::Report(Reaction& r, const QString& text, Panel panel) const {
-  if (options.screenReader)
-    r.At(Cue::Kind::FocusPanel, static_cast<int>(panel));
-  else
+  if (options.screenReader) {
+    Cue& c = r.Add(Cue::Kind::FocusPanel);
+    c.cell = static_cast<int>(panel);
+    c.text = text;  // said by the game when no accessible event can carry it
+  } else {
     r.Say(text);
+  }
 }
 
 Reaction Round::Left() {

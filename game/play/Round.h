@@ -70,7 +70,9 @@ struct Cue {
     Log,            // log: hand the event to the results log
     OpenList,       // the view opens a list (the chooser, then Open)
     // cell: a Panel; a screen reader should read that panel now (a report the reader says
-    // in the game's place, see RoundOptions::screenReader)
+    // in the game's place, see RoundOptions::screenReader); text: the report, which the view
+    // says itself where the panel has the focus already (a screen reader reads a focus only
+    // when it moves)
     FocusPanel,
   };
   Kind kind{};

@@ -120,7 +120,7 @@ class AccessibilityTest : public QObject {
 
   // With a screen reader the game leaves to it, in every case, what it reads from the focus:
   // the cell the cursor moves to (its letter or "prázdné", and its place), the reports of Up,
-  // F5, F6 and F7 (their panel takes the focus, and one that has it already is read again).
+  // F5, F6 and F7 (their panel takes the focus; one that has it already is said by the game).
   // What no accessible event carries the game still says.
   void withAScreenReaderOneVoiceSpeaks() {
     Game g(/*screenReader=*/true);
@@ -137,7 +137,6 @@ class AccessibilityTest : public QObject {
         {Qt::Key_End, "prázdné, 3. písmeno z 3"},
         {Qt::Key_Home, "prázdné, 1. písmeno z 3"},
         {Qt::Key_F6, "Body: 0"},
-        {Qt::Key_F6, "Body: 0"},
         {Qt::Key_F5, "Pozice: 1/2"},
         {Qt::Key_Up, "Otázka: Kdo štěká"},
     };
@@ -149,6 +148,12 @@ class AccessibilityTest : public QObject {
     QVERIFY2(Focused(&g.form).startsWith(QStringLiteral("Čas ")), qPrintable(Focused(&g.form)));
     QCOMPARE(g.h.said(), QStringList{});
     QVERIFY(!g.h.sounds.names().contains(QStringLiteral("empty")));
+    // A report whose panel has the focus already moves nothing a reader would read: the game
+    // says it.
+    QTest::keyClick(&g.form, Qt::Key_F7);
+    QCOMPARE(g.h.said().size(), 1);
+    QVERIFY(g.h.said().first().startsWith(QStringLiteral("čas ")));
+    g.h.clearSaid();
     // A wrong letter: the word is said, which no accessible event carries.
     QTest::keyClick(&g.form, Qt::Key_X);
     QCOMPARE(g.h.said(), QStringList{QStringLiteral("PES")});

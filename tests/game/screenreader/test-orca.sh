@@ -65,11 +65,12 @@ START=$(date +%s.%N)
 record orca
 record game
 
-# Orca's speech server: espeak-ng, sound to the "orca" sink.
+# Orca's speech server: espeak-ng in Czech, sound to the "orca" sink.
 cat >"$WORK/speechd/speechd.conf" <<CONF
 LogLevel 3
 AudioOutputMethod "pulse"
 DefaultModule espeak-ng
+DefaultLanguage "cs"
 AddModule "espeak-ng" "/usr/lib/speech-dispatcher-modules/sd_espeak-ng" "/etc/speech-dispatcher/modules/espeak-ng.conf"
 CONF
 PULSE_SINK=orca speech-dispatcher -s -t 0 -C "$WORK/speechd" \
@@ -84,7 +85,7 @@ if [ "$MODE" = switch ]; then
     --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled '<true>' \
     >/dev/null
 fi
-orca --replace >"$WORK/orca.log" 2>&1 &
+orca --replace --debug-file="$WORK/orca-debug.txt" >"$WORK/orca.log" 2>&1 &
 PIDS+=($!)
 sleep 8
 
@@ -119,3 +120,5 @@ trap - EXIT
 
 echo "work folder: $WORK (orca.raw and game.raw: 16-bit mono 22,050 Hz from the same moment)"
 /usr/bin/python3 "$(dirname "$0")/overlap.py" "$WORK/orca.raw" "$WORK/game.raw" "$KEYS"
+echo "What Orca said (its debug file):"
+grep -a "SPEECH OUTPUT: '" "$WORK/orca-debug.txt" | sed "s/^.*SPEECH OUTPUT: /  /" | head -80
