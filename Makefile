@@ -7,7 +7,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEMO_WAV := $(abspath $(BUILD))/demo.wav
 DEMO_TEXT := Dobrý den, vítejte ve hře Hádanka.
 
-.PHONY: all setup configure build run test test-sanitizers test-tsan fuzz soak bench voice screenshots deb test-package test-reproducible format clean
+.PHONY: all setup configure build run test test-orca test-sanitizers test-tsan fuzz soak bench voice screenshots deb test-package test-reproducible format clean
 
 all: build
 
@@ -29,6 +29,12 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# By hand, not in CI (about two minutes, a private desktop): a real Orca reads a scripted game;
+# the time both voices speak at once. ORCA_MODE=switch starts Orca as GNOME's switch does.
+ORCA_MODE ?= hand
+test-orca: build
+	bash tests/game/screenreader/test-orca.sh $(BUILD) $(ORCA_MODE)
 
 # The engine, the platform layer and the tools again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the game is left out: Qt's own code is not built with them).

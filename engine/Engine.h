@@ -27,6 +27,11 @@ struct FrontEndState {
   NumeralTables numerals;
   DecrementTable decrements{};
   DictionaryTable dictionary{DictionaryEntry{}};
+  // The pronunciation layer (engine/frontend/LanguageLayer.h): the language whose layer is
+  // before the dictionary, the dictionary without it, and the Slovak layer once read.
+  std::string language = "cs";
+  DictionaryTable withoutLayer;
+  DictionaryTable slovakLayer;
 };
 
 enum class EnginePhase { NotStarted, Running, ShutDown };

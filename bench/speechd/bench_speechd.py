@@ -5,7 +5,11 @@ For each module, several rounds in turn (the machine is shared, so both see the 
   - latency: from the server sending SPEAK to the module to the first piece of sound the
     server receives, read from the server's log (both times on the server's clock);
   - stop: a long text stopped after a second of sound: how long the module takes to report
-    the stop, and how many bytes of sound reach the server after it (must be 0).
+    the stop, and how many bytes of sound reach the server after it (must be 0);
+  - speed: the same sentence at rate -100, -50, 0, 50 and 100: how long its sound lasts
+    against rate 0 (goal for mluvix: at least 2.5x at 100, at most 0.5x at -100), and the
+    silent stretches of 15 ms or more in what the server played (pauses between words and
+    after commas included; the same count at every rate means no gaps were added).
 
 Usage: bench_speechd.py BUILD_DIR [ROUNDS]
 """
@@ -82,6 +86,46 @@ def stop_round(server, client):
     return (log_time(lines[stopped]) - log_time(lines[sent])) * 1000, after
 
 
+SPEED_TEXT = ("Dobrý den, vítejte ve hře Hádanka. Napište slovo, které slyšíte, "
+              "písmeno po písmenu, a pak stiskněte Enter.")
+RATES = (-100, -50, 0, 50, 100)
+
+
+def silent_stretches(samples, rate=22050, ms=15):
+    """Runs of 1 ms frames 40 dB below the loudest frame, at least `ms` long, inside the sound
+    (the silence before its start and after its end left out)."""
+    step = rate // 1000
+    levels = [max(abs(v) for v in samples[i:i + step]) for i in range(0, len(samples) - step, step)]
+    if not levels:
+        return 0
+    quiet = max(levels) / 100.0
+    loud = [i for i, v in enumerate(levels) if v > quiet]
+    if not loud:
+        return 0
+    runs, run = 0, 0
+    for v in levels[loud[0]:loud[-1] + 1]:
+        if v <= quiet:
+            run += 1
+        else:
+            runs += run >= ms
+            run = 0
+    return runs
+
+
+def speed_round(server, client, rate):
+    """Returns (seconds of sound the module sent, silent stretches in what the server played)."""
+    client.set_rate(rate)
+    offset = server.log_size()
+    played = server.played_bytes()
+    events = Events()
+    client.speak(SPEED_TEXT, callback=events, event_types=ALL)
+    events.done.wait(60)
+    time.sleep(0.5)
+    sent = sum(e[1] for e in server.log_events(offset) if e[0] == "audio")
+    client.set_rate(0)
+    return sent / 44100.0, silent_stretches(server.played_samples(played))
+
+
 def summary(values):
     values = sorted(v for v in values if v is not None)
     if not values:
@@ -129,6 +173,23 @@ def main():
             m = statistics.median([v for v in latency["mluvix"] if v is not None])
             e = statistics.median([v for v in latency["espeak-ng"] if v is not None])
             print("  ratio mluvix / espeak-ng (medians): %.2f" % (m / e if e else float("nan")))
+        speeds = {n: {r: [] for r in RATES} for n in names}
+        gaps = {n: {r: [] for r in RATES} for n in names}
+        for _ in range(3):
+            for r in RATES:
+                for n in names:
+                    seconds, stretches = speed_round(server, clients[n], r)
+                    speeds[n][r].append(seconds)
+                    gaps[n][r].append(stretches)
+        print("Speed against rate 0 (goal for mluvix: >= 2.5x at 100, <= 0.5x at -100), "
+              "seconds of sound, silent stretches >= 15 ms (median of 3)")
+        for n in names:
+            base = statistics.median(speeds[n][0])
+            cells = ["rate %+d: %.2fx (%.2f s, %d)" % (r, base / statistics.median(speeds[n][r]),
+                                                         statistics.median(speeds[n][r]),
+                                                         statistics.median(gaps[n][r]))
+                     for r in RATES]
+            print("  %-10s %s" % (n, "; ".join(cells)))
         print("STOP in a long text to the module's stop event")
         for n in names:
             print("  %-10s %s; sound after the stop event: %s bytes"

@@ -644,15 +644,15 @@ def render_festival(voice, lines, work, stretch=None):
     return wavs, segments
 
 
-def render_espeak(work):
+def render_espeak(work, voice=("-v", "en"), name="espeak-en"):
     text = os.path.join(work, "english.txt")
     with open(text, "w") as f:
         f.write(
             "The quick brown fox jumps over the lazy dog. Good morning, welcome to the game. "
             "Listen to the word and type it, letter by letter. Well done, that is right.\n" * 3
         )
-    wav = os.path.join(work, "espeak-en.wav")
-    subprocess.run(["espeak-ng", "-v", "en", "-f", text, "-w", wav], check=True)
+    wav = os.path.join(work, name + ".wav")
+    subprocess.run(["espeak-ng", *voice, "-f", text, "-w", wav], check=True)
     return [read_wav(wav)], [[]]
 
 
@@ -742,6 +742,9 @@ def main():
     columns += flowing_columns(args, text, work, voices)
     columns += [(src, render_festival("czech_" + src, lines, work), Kinds(True)) for _, src in voices]
     columns += [("espeak-en", render_espeak(work), Kinds(True))]
+    # The game's English voice as it plays it (game/speech/EspeakVoice.cpp): the Mike variant at
+    # 80 words a minute and volume 88, its samples unchanged to the device.
+    columns += [("game-en", render_espeak(work, ("-v", "en+mike", "-s", "80", "-a", "88"), "game-en"), Kinds(True))]
     res = {name: measure(w, s, k) for name, (w, s), k in columns}
     names = [c[0] for c in columns]
     mk = {v: marks(args.tool, args.build, v) for v, _ in voices}

@@ -8,6 +8,7 @@
 #include "engine/api/TypeLibrary.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/frontend/Dictionary.h"
+#include "engine/frontend/LanguageLayer.h"
 #include "engine/frontend/Numbers.h"
 #include "engine/frontend/WordUnits.h"
 #include "engine/queue/LipsVoice.h"
@@ -372,6 +373,16 @@ Status App::LoadDictionary(const std::string& path) {
   });
 }
 
+Status App::SetLanguage(const std::string& language) {
+  return run("SetLanguage", {platform::text::fromUtf8(language)}, [&](Engine& e, Variant&) {
+    if (!SelectLanguageLayer(e, language))
+      return Status::error(au::kErrorFileNotFound,
+                           "No pronunciation layer for \"" + language +
+                               "\": " + LanguageLayerFile(e.EnginePath, language).string());
+    return Status::success();
+  });
+}
+
 Status App::ExpandNumbers(const std::u16string& text, std::u16string& out) {
   return run("ExpandNumbers", {text}, [&](Engine& e, Variant& r) {
     out = mluvix::ExpandNumbers(e.frontend.numerals, text);
@@ -412,6 +423,15 @@ Status App::SetAudioDevice(const std::string& name, bool fast) {
                SelectAudioDevice(e, name, fast);
                return Status::success();
              });
+}
+
+std::string App::AudioDevice() {
+  if (!host_.onEngineThread()) return {};
+  try {
+    return host_.running() ? ConfiguredAudioDevice(host_.engine()) : std::string();
+  } catch (...) {
+    return {};
+  }
 }
 
 Status App::RunPass() {

@@ -49,12 +49,14 @@ class App final : public IApp, public IEngineTools {
   void SetStageObserver(std::function<void(const StageReport&)> observer) override;
   automation::Status SelectVoice(const std::string& pathOrName) override;
   automation::Status LoadDictionary(const std::string& path) override;
+  automation::Status SetLanguage(const std::string& language) override;
   automation::Status ExpandNumbers(const std::u16string& text, std::u16string& out) override;
   automation::Status WordUnits(const std::u16string& word, std::int32_t punctClass,
                                std::int16_t tempo, std::u16string& out) override;
   automation::Status RenderUnitString(const std::u16string& units,
                                       std::vector<std::int16_t>& out) override;
   automation::Status SetAudioDevice(const std::string& name, bool fast) override;
+  std::string AudioDevice() override;
   automation::Status RunPass() override;
   bool IsIdle() override;
   std::string LastDeviceError() override;

@@ -39,6 +39,8 @@ class IEngineTools : public platform::automation::Unknown {
   // folder part.
   virtual Status SelectVoice(const std::string& pathOrName) = 0;
   virtual Status LoadDictionary(const std::string& path) = 0;
+  // The pronunciation layer for a language: "sk" (Slovak, before the dictionary) or "cs" (none).
+  virtual Status SetLanguage(const std::string& language) = 0;
   virtual Status ExpandNumbers(const std::u16string& text, std::u16string& out) = 0;
   // The unit string the renderer would receive for a cut word of that class at that tempo.
   virtual Status WordUnits(const std::u16string& word, std::int32_t punctClass, std::int16_t tempo,
@@ -49,6 +51,10 @@ class IEngineTools : public platform::automation::Unknown {
   // The device for the next stream: an ALSA PCM name, "null", or "wav:PATH". fast: the capture
   // device writes as fast as possible instead of at real-time pace.
   virtual Status SetAudioDevice(const std::string& name, bool fast) = 0;
+  // The device the next stream opens: the one SetAudioDevice chose, else MLUVIX_AUDIO_DEVICE,
+  // else [Audio] Device of the settings, else "default". A client that plays sound of its own
+  // opens this one, so that everything it says goes to one place. "" on another thread.
+  virtual std::string AudioDevice() = 0;
   // One pipeline pass now, as the 50 ms tick would run it, then dispatch pending notices.
   virtual Status RunPass() = 0;
   // Queue idle, Speaking false and no device buffer queued.

@@ -11,6 +11,38 @@ namespace {
 
 constexpr const char* kPrefix = "hadankaAccessiblePrefix";
 constexpr const char* kWhenEmpty = "hadankaAccessibleWhenEmpty";
+constexpr const char* kCellIndex = "hadankaCellIndex";
+constexpr const char* kCellBox = "hadankaCellBox";
+
+// The cells shown in the window the cell belongs to.
+int CellsShown(const QLabel* cell) {
+  const QWidget* window = cell->window();
+  int count = 0;
+  for (const QLabel* l : window->findChildren<QLabel*>())
+    if (l->property(kCellIndex).isValid() && !l->isHidden() && !l->parentWidget()->isHidden())
+      ++count;
+  return count;
+}
+
+class CellLabel final : public QAccessibleWidget {
+ public:
+  explicit CellLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::ListItem) {}
+  QString text(QAccessible::Text t) const override {
+    auto* label = static_cast<QLabel*>(widget());
+    if (t == QAccessible::Name) {
+      const int index = label->property(kCellIndex).toInt();
+      QString letter = label->accessibleName();
+      if (letter.isEmpty()) {
+        const QString shown = label->text();
+        letter = !shown.isEmpty() && shown.trimmed().isEmpty() ? QStringLiteral("mezera")
+                                                               : shown.trimmed();
+      }
+      return CellAccessibleName(letter, index, CellsShown(label));
+    }
+    if (t == QAccessible::Value) return label->text();
+    return QAccessibleWidget::text(t);
+  }
+};
 
 class PrefixedLabel final : public QAccessibleWidget {
  public:
@@ -77,11 +109,14 @@ class VisibleChildren final : public QAccessibleWidget {
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
+  if (className == QLatin1String("QLabel") && object->property(kCellIndex).isValid())
+    return new CellLabel(static_cast<QLabel*>(object));
   if (className == QLatin1String("QLabel") && object->property(kPrefix).isValid())
     return new PrefixedLabel(static_cast<QLabel*>(object));
   if (className == QLatin1String("hadanka::PictureBox")) {
     auto* box = static_cast<PictureBox*>(object);
     if (box->isButton()) return new PictureButton(box);
+    if (box->property(kCellBox).isValid()) return new VisibleChildren(box, QAccessible::Client);
     return new VisibleChildren(box, QAccessible::Pane);
   }
   // The main window is a frame (not a filler) named by its title; the other windows are
@@ -104,6 +139,17 @@ void InstallAccessibility() {
     return true;
   }();
   (void)installed;
+}
+
+QString CellAccessibleName(const QString& letter, int index, int count) {
+  return (letter.isEmpty() ? QStringLiteral("prázdné") : letter) + QStringLiteral(", ") +
+         QString::number(index + 1) + QStringLiteral(". písmeno z ") + QString::number(count);
+}
+
+void SetCellAccessibility(QWidget* box, QLabel* letter, int index) {
+  box->setProperty(kCellBox, true);
+  box->setAccessibleName(QString());
+  letter->setProperty(kCellIndex, index);
 }
 
 void SetAccessiblePrefix(QLabel* label, const QString& prefix, const QString& whenEmpty) {

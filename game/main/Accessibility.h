@@ -9,6 +9,7 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 
 namespace hadanka {
 
@@ -16,5 +17,15 @@ namespace hadanka {
 void InstallAccessibility();
 
 void SetAccessiblePrefix(QLabel* label, const QString& prefix, const QString& whenEmpty);
+
+// A letter cell (box and its letter label, index from 0) as a screen reader meets it: one
+// object, a list item (Orca names no role for it), named by its letter and its place among the
+// cells shown, "O, 2. písmeno z 5", or "prázdné, 2. písmeno z 5" while it has no letter; the
+// box around it is a filler without a name (Qt's Client role, AT-SPI's filler), so that moving between cells says nothing more.
+// A name given to the label for a while (a hint's flashing letters) stands for the letter.
+void SetCellAccessibility(QWidget* box, QLabel* letter, int index);
+
+// The name a cell is read by: letter ("" for none), place counted from 0, cells shown.
+QString CellAccessibleName(const QString& letter, int index, int count);
 
 }  // namespace hadanka

@@ -229,9 +229,7 @@ void Form1::BuildControls() {
     // place in the cell (lower down, a capital's háček or čárka would be cut off).
     strCell[i] = MakeLabel(picCell[i], 33.75, Qt::AlignCenter);
     Place(strCell[i], QRect(120, 120, 615, 735));
-    SetAccessiblePrefix(strCell[i], QStringLiteral("Písmeno ") + PlainNumber(i + 1),
-                        QStringLiteral("prázdné"));
-    picCell[i]->setAccessibleName(QStringLiteral("Políčko ") + PlainNumber(i + 1));
+    SetCellAccessibility(picCell[i], strCell[i], i);
     connect(picCell[i], &PictureBox::clicked, this, [this, i] { picCell_Click(i); });
   }
   // The question and the cell under the cursor take the focus for a screen reader; the keys
@@ -372,6 +370,12 @@ QString Form1::CellText(int index) const {
 
 void Form1::Form_Load() {
   screenReaderActive = QueryScreenReader();
+  round.options.screenReader = screenReaderActive;
+  // A screen reader that starts or ends while the game runs counts at once, for the round too.
+  WatchScreenReader([form = QPointer<Form1>(this)](bool active) {
+    screenReaderActive = active;
+    if (form) form->round.options.screenReader = active;
+  });
   Timer1->stop();
   CreateSpeechEngine();
   BuildCharacterNames();

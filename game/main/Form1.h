@@ -122,6 +122,7 @@ class Form1 : public QWidget {
   void Perform(const play::Reaction& reaction);
   // The cells, panels, marker and clock as the round has them now.
   void ShowRound();
+  void ReadPanel(play::Panel panel, const QString& report);
   // Puts the question in its panel, wrapped onto two lines and made smaller when it is too
   // long for one line at the panel's font.
   void ShowQuestion(const QString& text);

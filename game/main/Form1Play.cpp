@@ -138,6 +138,10 @@ void Form1::Perform(const play::Reaction& reaction) {
         ShowRound();
         FocusForReader(lbQuestion);
         break;
+      case Kind::FocusPanel:
+        ShowRound();
+        ReadPanel(static_cast<play::Panel>(cue.cell), cue.text);
+        break;
       case Kind::Flash:
         FlashHint(cue.cell);
         break;
@@ -162,6 +166,23 @@ void Form1::Perform(const play::Reaction& reaction) {
     }
   }
   if (alive) ShowRound();
+}
+
+// A report a screen reader reads in the game's place: the panel takes the focus and the
+// reader says its name. A panel that has the focus already gives the reader nothing to read
+// (it reads a focus when it moves, and a name that did not change not at all), so the game
+// says the report itself. The time panel keeps the name "Čas" (its text changes every second);
+// for the report it is named with its time.
+void Form1::ReadPanel(play::Panel panel, const QString& report) {
+  QLabel* label = panel == play::Panel::Question   ? lbQuestion
+                  : panel == play::Panel::Position ? lbPos
+                  : panel == play::Panel::Score    ? lbScore
+                                                   : lbTime;
+  if (label == lbTime) lbTime->setAccessibleName(QStringLiteral("Čas ") + round.timeText);
+  if (label->hasFocus())
+    SpeakText(report);
+  else
+    FocusForReader(label);
 }
 
 void Form1::ShowRound() {
@@ -281,7 +302,7 @@ void Form1::FlashHint(int k) {
   flashCell_ = k;
   picCell[k]->show();
   strCell[k]->show();
-  strCell[k]->setAccessibleName(QStringLiteral("Písmeno ") + PlainNumber(k + 1));
+  strCell[k]->setAccessibleName(QStringLiteral("prázdné"));
   Randomize();
   QPointer<Form1> alive(this);
   for (int flash = 0; flash < kHintFlashes && alive; ++flash) {

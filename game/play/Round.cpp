@@ -224,7 +224,9 @@ Reaction Round::NextWord() {
   positionShown = PlainNumber(wordNumber) + QStringLiteral("/") + PlainNumber(wordCount);
   cursorPos = 0;
   r.Log(Event(LogEvent::Kind::WordShown, currentQuestion, currentWord));
-  r.Say(currentQuestion + QStringLiteral(". ") + PlainNumber(wordLength));
+  // A screen reader reads the question where the focus goes (FocusQuestion below).
+  if (!options.screenReader)
+    r.Say(currentQuestion + QStringLiteral(". ") + PlainNumber(wordLength));
   r.At(Cue::Kind::Cursor, 0);
   questionShown = currentQuestion;
   r.At(Cue::Kind::Show);
@@ -479,11 +481,24 @@ Reaction Round::ReadLetterAtCursor() {
   Reaction r;
   if (!CellVisible(cursorPos)) return r;
   r.At(Cue::Kind::Cursor, cursorPos);
+  // A screen reader reads the cell the focus goes to: its name has the letter (or "prázdné")
+  // and the place.
+  if (options.screenReader) return r;
   if (!cellShown[cursorPos].isEmpty())
     r.Say(CellName(cursorPos));
   else
     r.Play(Sound::Empty, false);
   return r;
+}
+
+void Round::Report(Reaction& r, const QString& text, Panel panel) const {
+  if (options.screenReader) {
+    Cue& c = r.Add(Cue::Kind::FocusPanel);
+    c.cell = static_cast<int>(panel);
+    c.text = text;  // said by the game when no accessible event can carry it
+  } else {
+    r.Say(text);
+  }
 }
 
 Reaction Round::Left() {
@@ -545,26 +560,28 @@ Reaction Round::MoveTo(int cell) {
 
 Reaction Round::ReadQuestion() {
   Reaction r;
-  r.Say(currentQuestion + QStringLiteral(", ") + SpacedNumber(wordLength));
+  Report(r, currentQuestion + QStringLiteral(", ") + SpacedNumber(wordLength), Panel::Question);
   return r;
 }
 
 Reaction Round::ReadPosition() {
   Reaction r;
-  r.Say(QStringLiteral("Slovo ") + PlainNumber(wordNumber) + QStringLiteral(" celkem ") +
-        PlainNumber(wordCount));
+  Report(r,
+         QStringLiteral("Slovo ") + PlainNumber(wordNumber) + QStringLiteral(" celkem ") +
+             PlainNumber(wordCount),
+         Panel::Position);
   return r;
 }
 
 Reaction Round::ReadScore() {
   Reaction r;
-  r.Say(QStringLiteral("Počet bodů ") + SpacedNumber(score));
+  Report(r, QStringLiteral("Počet bodů ") + SpacedNumber(score), Panel::Score);
   return r;
 }
 
 Reaction Round::ReadTime() {
   Reaction r;
-  r.Say(QStringLiteral("čas ") + timeText);
+  Report(r, QStringLiteral("čas ") + timeText, Panel::Time);
   return r;
 }
 

@@ -69,6 +69,11 @@ struct Cue {
     ClockStop,      // the clock stops
     Log,            // log: hand the event to the results log
     OpenList,       // the view opens a list (the chooser, then Open)
+    // cell: a Panel; a screen reader should read that panel now (a report the reader says
+    // in the game's place, see RoundOptions::screenReader); text: the report, which the view
+    // says itself where the panel has the focus already (a screen reader reads a focus only
+    // when it moves)
+    FocusPanel,
   };
   Kind kind{};
   QString text;
@@ -105,12 +110,20 @@ struct Reaction {
   bool Has(Cue::Kind kind) const;
 };
 
+// The status panels a report can be read from.
+enum class Panel { Question, Position, Score, Time };
+
 // The options a round plays by: the list's and the game's.
 struct RoundOptions {
   bool mix = false;            // "*mix": random order
   bool english = false;        // "*english": finished words in English
   bool spellingHints = false;  // "*rady": a wrong letter that is a known pitfall gets its rule
-  bool screenReader = false;   // a screen reader echoes typed keys itself
+  // A screen reader runs: the game leaves to it what it says anyway, so that one voice speaks
+  // at a time. It echoes typed keys; it reads the focus, so the new question (the question
+  // panel gets the focus), the cell the cursor moves to (the cell's name: its letter and
+  // place) and the reports of Up, F5, F6 and F7 (their panel gets the focus) are not spoken
+  // by the game, in every case. Everything no accessible event carries the game says.
+  bool screenReader = false;
 };
 
 class Round {
@@ -214,6 +227,8 @@ class Round {
   void ShowScore();
   // Why a typed key has no place, and where it would have one.
   QString NoPlaceText() const;
+  // A report said by the game, or with a screen reader read from its panel.
+  void Report(Reaction& r, const QString& text, Panel panel) const;
 };
 
 }  // namespace hadanka::play

@@ -56,6 +56,7 @@ namespace waveout = platform::waveout;
 // the next clip, which cuts it off.
 class WaveOutDevice final : public SoundDevice {
  public:
+  explicit WaveOutDevice(WaveOutTarget target) : target_(std::move(target)) {}
   ~WaveOutDevice() override { stop(); }
 
   void play(const SoundClip& clip, bool wait) override {
@@ -66,9 +67,9 @@ class WaveOutDevice final : public SoundDevice {
     format.samplesPerSec = static_cast<std::uint32_t>(clip.sampleRate);
     format.blockAlign = static_cast<std::uint16_t>(2 * clip.channels);
     format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
-    if (!target_) {
-      target_ = std::make_unique<platform::loop::MessageTarget>();
-      target_->setWindowProc([this](platform::loop::MessageTarget&, std::uint32_t message,
+    if (!window_) {
+      window_ = std::make_unique<platform::loop::MessageTarget>();
+      window_->setWindowProc([this](platform::loop::MessageTarget&, std::uint32_t message,
                                     std::uintptr_t wParam, std::intptr_t lParam) -> std::intptr_t {
         // Notices of a clip already cut off name a handle that is gone: ignored.
         if (message == waveout::MM_WOM_DONE && wParam == handle_ && count_ > 0 &&
@@ -77,11 +78,16 @@ class WaveOutDevice final : public SoundDevice {
         return 0;
       });
     }
-    const waveout::DeviceSpec device{waveout::deviceNameFromEnvironment(), waveout::Pace::RealTime};
-    if (waveout::open(&handle_, device, format, waveout::Notify{target_->poster(), {}}) !=
-        waveout::MMSYSERR_NOERROR) {
+    const waveout::DeviceSpec device{
+        target_.deviceName ? target_.deviceName() : waveout::deviceNameFromEnvironment(),
+        waveout::Pace::RealTime};
+    if (const auto result =
+            waveout::open(&handle_, device, format, waveout::Notify{window_->poster(), {}});
+        result != waveout::MMSYSERR_NOERROR) {
       handle_ = 0;
-      return;  // no sound device: the game goes on without the sound
+      // No sound device: the game goes on without the sound.
+      if (target_.openFailed) target_.openFailed(device.name, waveout::errorText(result));
+      return;
     }
     samples_ = clip.samples;
     const std::size_t perBuffer = static_cast<std::size_t>(clip.sampleRate / 10) * clip.channels;
@@ -104,8 +110,7 @@ class WaveOutDevice final : public SoundDevice {
     stop();
   }
 
- private:
-  void stop() {
+  void stop() override {
     if (!handle_) return;
     waveout::reset(handle_);
     for (std::size_t i = 0; i < count_; ++i) waveout::unprepareHeader(handle_, &headers_[i]);
@@ -114,7 +119,9 @@ class WaveOutDevice final : public SoundDevice {
     count_ = 0;
   }
 
-  std::unique_ptr<platform::loop::MessageTarget> target_;
+ private:
+  const WaveOutTarget target_;
+  std::unique_ptr<platform::loop::MessageTarget> window_;
   waveout::DeviceHandle handle_ = 0;
   std::unique_ptr<waveout::WaveHeader[]> headers_;
   std::size_t count_ = 0;
@@ -129,7 +136,11 @@ std::unique_ptr<SoundDevice>& current() {
 }  // namespace
 
 std::unique_ptr<SoundDevice> MakeDefaultSoundDevice() {
-  return std::make_unique<WaveOutDevice>();
+  return std::make_unique<WaveOutDevice>(WaveOutTarget{});
+}
+
+std::unique_ptr<SoundDevice> MakeWaveOutSoundDevice(WaveOutTarget target) {
+  return std::make_unique<WaveOutDevice>(std::move(target));
 }
 
 SoundDevice& CurrentSoundDevice() {

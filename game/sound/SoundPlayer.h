@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ class SoundDevice {
   virtual ~SoundDevice() = default;
   // Stops a sound still playing, then plays the clip; with wait, returns when it has ended.
   virtual void play(const SoundClip& clip, bool wait) = 0;
+  // Cuts off a clip still playing.
+  virtual void stop() {}
 };
 
 SoundDevice& CurrentSoundDevice();
@@ -40,6 +43,15 @@ SoundDevice& CurrentSoundDevice();
 std::unique_ptr<SoundDevice> SetSoundDevice(std::unique_ptr<SoundDevice> device);
 // The default: the platform's wave-out layer on the device MLUVIX_AUDIO_DEVICE names.
 std::unique_ptr<SoundDevice> MakeDefaultSoundDevice();
+
+// A wave-out player of its own: each clip goes to the device `deviceName` gives at that moment
+// (a wave-out device name), at real-time pace; when the device cannot be opened, openFailed
+// (if set) is told the device's name and its error text, and the clip is dropped.
+struct WaveOutTarget {
+  std::function<std::string()> deviceName;
+  std::function<void(const std::string& device, const std::string& error)> openFailed;
+};
+std::unique_ptr<SoundDevice> MakeWaveOutSoundDevice(WaveOutTarget target);
 
 // LoadSound, or the default chime when that fails, handed to the current device.
 void PlaySoundFile(const std::filesystem::path& file, bool wait);

@@ -51,6 +51,8 @@ void ReleaseSpeechEngine() {
 }
 
 bool SpeakText(const QString& text) {
+  // The Czech voice cuts off an English word as it cuts off its own speech.
+  if (englishVoice) englishVoice->Stop();
   if (!speechEngine) return false;
   const automation::Variant args[] = {toU16(text)};
   return automation::callByName(*speechEngine, u"SayIt", args).ok();

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "integration/speechd/SpokenKeys.h"
@@ -42,6 +43,11 @@ bool writeAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+void logLine(const std::string& text) {
+  std::fprintf(stderr, "sd_mluvix: %s\n", text.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -113,10 +119,15 @@ void Module::command(const Command& c) {
   switch (c.kind) {
     case CommandKind::Init: {
       std::string why;
-      if (speaker_.start(Speaker::Options{config_.audioLead}, why))
+      // What goes to standard error, speech-dispatcher writes to the module's log file
+      // (mluvix.log in its log folder).
+      if (speaker_.start(Speaker::Options{config_.audioLead}, why)) {
+        logLine("ready");
         events_.reply("299-Mluvix is ready.\n299 OK LOADED SUCCESSFULLY\n");
-      else
+      } else {
+        logLine("cannot start: " + why);
         events_.reply("399-" + why + "\n399 ERROR CANT INIT MODULE\n");
+      }
       break;
     }
     case CommandKind::Quit:

@@ -4,7 +4,9 @@
 #include <glib.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "engine/api/AppInterface.h"
 #include "engine/api/EngineTools.h"
+#include "integration/speechd/TimeScale.h"
 #include "platform/automation/Registry.h"
 #include "platform/text/Text.h"
 #include "platform/waveout/WaveOut.h"
@@ -65,6 +68,9 @@ struct Speaker::State {
   automation::Ref<IApp> app;
   automation::Ref<IEngineTools> tools;
   std::string loadedVoice;
+  std::chrono::milliseconds lead{200};
+  TimeScale scale;  // shared with the device's writer thread, which feeds it
+  bool languageFailureSaid = false;
   struct Message {
     std::uint64_t id = 0;
     std::deque<SpeechPiece> pieces;
@@ -103,13 +109,8 @@ struct Speaker::State {
     }
     tools = automation::Ref<IEngineTools>::adopt(static_cast<IEngineTools*>(raw));
 
-    EventChannel* channel = &events;
-    waveout::setOwnerSink(kSinkKey,
-                          waveout::OwnerSink{[channel](const char* data, std::uint32_t bytes,
-                                                       const waveout::WaveFormat& format) {
-                                               channel->audio(data, bytes, format.samplesPerSec);
-                                             },
-                                             options.lead});
+    lead = options.lead;
+    takeSound(1.0);
     if (auto status = tools->SetAudioDevice(std::string(waveout::kOwnerPrefix) + kSinkKey, false);
         !status.ok()) {
       error = "the engine cannot take the module's sound device: " + status.message;
@@ -123,6 +124,38 @@ struct Speaker::State {
       return false;
     }
     return true;
+  }
+
+  // The engine's sound goes to the server through the time-scaling, which plays it `speed`
+  // times faster: the device hands it over that much faster too, so that the server is always
+  // `lead` ahead. The device takes the sink when it opens, so a new speed applies from the
+  // next text on.
+  void takeSound(double speed) {
+    EventChannel* channel = &events;
+    TimeScale* s = &scale;
+    waveout::setOwnerSink(
+        kSinkKey,
+        waveout::OwnerSink{
+            [channel, s](const char* data, std::uint32_t bytes, const waveout::WaveFormat& format) {
+              std::vector<std::int16_t> in(bytes / 2), out;
+              std::memcpy(in.data(), data, in.size() * 2);
+              s->process(in.data(), in.size(), static_cast<int>(format.samplesPerSec), out);
+              send(*channel, out, format.samplesPerSec);
+            },
+            lead, speed});
+  }
+
+  static void send(EventChannel& channel, const std::vector<std::int16_t>& samples,
+                   std::uint32_t rate) {
+    if (!samples.empty())
+      channel.audio(reinterpret_cast<const char*>(samples.data()), samples.size() * 2, rate);
+  }
+
+  // A text's sound has all gone to the sink: what the time-scaling still holds goes after it.
+  void flushSound() {
+    std::vector<std::int16_t> rest;
+    const int rate = scale.flush(rest);
+    send(events, rest, static_cast<std::uint32_t>(rate));
   }
 
   void release() {
@@ -147,7 +180,17 @@ struct Speaker::State {
   }
 
   void apply(const VoiceSettings& settings) {
+    const double speed = timeScaleSpeed(settings);
+    scale.configure(speed, silent(settings));
+    takeSound(speed);
     selectVoice(engineVoice(settings));
+    // Slovak reads with its layer before the dictionary; every other language as Czech.
+    if (const auto status = tools->SetLanguage(settings.language == "sk" ? "sk" : "cs");
+        !status.ok() && !languageFailureSaid) {
+      languageFailureSaid = true;  // once: the module's log is read by people
+      std::fprintf(stderr, "sd_mluvix: Slovak is read as Czech: %s\n", status.message.c_str());
+      std::fflush(stderr);
+    }
     app->SetTempo(engineTempo(settings));
     app->SetPitch(enginePitch(settings));
     app->SetVolume(engineVolume(settings));
@@ -166,6 +209,7 @@ struct Speaker::State {
   // Starts the next text of the message, reporting the marks of the pieces it finishes; ends
   // the message after its last piece.
   void next() {
+    flushSound();
     while (current) {
       Message& m = *current;
       while (!m.texts.empty()) {
@@ -206,6 +250,7 @@ struct Speaker::State {
   void stop(std::uint64_t id, Ending ending) {
     if (current && current->id == id) {
       app->Reset();
+      scale.reset();
       current.reset();
       stopPolling();
     }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "integration/speechd/VoiceSettings.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 
 #include "platform/text/Text.h"
 
@@ -52,6 +55,40 @@ bool applySetting(VoiceSettings& settings, std::string_view name, std::string_vi
 
 std::int32_t engineTempo(const VoiceSettings& settings) {
   return scaled(settings.rate, 0.1);
+}
+
+namespace {
+
+// The engine's own speed at tempo -10 … 10 against tempo 0: the length of a Czech test
+// paragraph (flowing speech, 9.5 s at tempo 0) at tempo 0 divided by its length at each tempo,
+// measured with mluvix say. Tempo shortens the stretched parts of units and the pauses, so it
+// is not a power law; odd tempos lie halfway.
+constexpr std::array<double, 11> kEngineSpeedEvenTempo{0.774, 0.812, 0.849, 0.898, 0.945, 1.0,
+                                                       1.061, 1.133, 1.213, 1.300, 1.361};
+
+double engineSpeed(std::int32_t tempo) {
+  tempo = std::clamp(tempo, -10, 10);
+  const int low = (tempo + 10) / 2;
+  if ((tempo + 10) % 2 == 0) return kEngineSpeedEvenTempo[static_cast<std::size_t>(low)];
+  return (kEngineSpeedEvenTempo[static_cast<std::size_t>(low)] +
+          kEngineSpeedEvenTempo[static_cast<std::size_t>(low + 1)]) /
+         2;
+}
+
+}  // namespace
+
+double speechSpeed(const VoiceSettings& settings) {
+  const double r = settings.rate / 100.0;
+  return r >= 0 ? std::pow(3.0, r) : std::pow(0.45, -r);
+}
+
+double timeScaleSpeed(const VoiceSettings& settings) {
+  if (settings.rate == 0) return 1.0;
+  return speechSpeed(settings) / engineSpeed(engineTempo(settings));
+}
+
+bool silent(const VoiceSettings& settings) {
+  return settings.volume <= -100;
 }
 
 std::int32_t enginePitch(const VoiceSettings& settings) {

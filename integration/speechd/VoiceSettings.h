@@ -26,6 +26,17 @@ bool applySetting(VoiceSettings& settings, std::string_view name, std::string_vi
 
 // SetTempo's whole range: rate -100 … 100 becomes -10 … 10 (faster speech is a higher tempo).
 std::int32_t engineTempo(const VoiceSettings& settings);
+// How fast the module's speech is against rate 0, engine tempo and time-scaling together: 3x
+// at rate 100, 0.45x at -100, evenly on a log scale in between (+50 is 1.73x, -50 is 0.67x).
+// Experienced screen-reader users listen at two to three times normal speed; the engine's
+// tempo alone reaches 1.36x and 0.77x.
+double speechSpeed(const VoiceSettings& settings);
+// What the module's own time-scaling adds to the engine's tempo to reach speechSpeed: 1 where
+// the engine's tempo is all there is (rate 0).
+double timeScaleSpeed(const VoiceSettings& settings);
+// Volume -100 is silence: no sample of the message is heard (the engine's volume 0 still lets
+// the edges of some units through).
+bool silent(const VoiceSettings& settings);
 // The pitch: -100 … 100 becomes SetPitch 10 … -10. The engine's pitch lengthens every period
 // by four samples per step, so a higher voice is a negative value; ten steps either way moves
 // the default voices about an octave, as far as a voice stays a voice.

@@ -96,8 +96,10 @@ class OwnerDevice final : public Device {
         cv_.wait_until(lock, due);
         continue;
       }
-      heardUntil_ += std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
-          static_cast<std::int64_t>(front->bufferLength) * 1'000'000'000 / format_.avgBytesPerSec));
+      const double speed = sink_.speed > 0 ? sink_.speed : 1.0;
+      heardUntil_ += std::chrono::duration_cast<Clock::duration>(
+          std::chrono::nanoseconds(static_cast<std::int64_t>(
+              static_cast<double>(front->bufferLength) * 1e9 / (format_.avgBytesPerSec * speed))));
       return front;
     }
   }

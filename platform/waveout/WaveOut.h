@@ -152,6 +152,9 @@ struct OwnerSink {
   // must not call back into the device.
   std::function<void(const char* data, std::uint32_t bytes, const WaveFormat& format)> play;
   std::chrono::milliseconds lead{200};
+  // How many times faster than it lasts the sink plays what it is given (a sink that time-scales
+  // the sound): at real-time pace the buffers go that much faster. 1 plays it as it is.
+  double speed = 1.0;
 };
 
 // Registers (or, with an empty play, removes) the sink of a key. Any thread.

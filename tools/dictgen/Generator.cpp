@@ -172,11 +172,12 @@ std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
   WordList list;
   list.words.assign(all.begin(), all.end());
 
+  const auto respell = input.respell ? input.respell : RespellByEar;
   Ear rules;
   std::map<std::u16string, Candidate> candidateLines;
   std::size_t wrongByRules = 0;
   for (const std::u16string& w : list.words) {
-    list.wanted.push_back(rules.Hear(RespellByEar(w)));
+    list.wanted.push_back(rules.Hear(respell(w)));
     list.byRules.push_back(rules.Hear(w));
     const auto count = input.running.find(w);
     list.weights.push_back(1 + (count == input.running.end() ? 0 : count->second));
@@ -190,7 +191,10 @@ std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
       choosePatterns(judgeCandidates(candidateLines, list, rules), limits);
   const std::size_t voicingPatterns = patterns.size();
   for (const LoanLine& l : LoanLines())
-    patterns.push_back({std::u16string(l.key), std::u16string(l.replacement)});
+    if (std::find(input.leftOutLoanKeys.begin(), input.leftOutLoanKeys.end(), l.key) ==
+        input.leftOutLoanKeys.end())
+      patterns.push_back({std::u16string(l.key), std::u16string(l.replacement)});
+  patterns.insert(patterns.end(), input.lastLines.begin(), input.lastLines.end());
 
   // Frequent words the patterns leave wrong get entries of their own, most frequent first,
   // and so does every word of one letter they spoil.
@@ -207,7 +211,7 @@ std::vector<DictionaryLine> GenerateDictionary(const GeneratorInput& input,
   std::sort(wholeWords.begin(), wholeWords.end());
 
   std::vector<DictionaryLine> lines;
-  for (const auto& [negWeight, word] : wholeWords) lines.push_back({word, RespellByEar(word)});
+  for (const auto& [negWeight, word] : wholeWords) lines.push_back({word, respell(word)});
   lines.insert(lines.end(), patterns.begin(), patterns.end());
 
   if (report) {

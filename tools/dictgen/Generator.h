@@ -16,6 +16,7 @@
 //   3. the native and loan parts of Loanwords.h, in their own order.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,9 +27,20 @@ namespace mluvix::dictgen {
 // hardened, then voicing assimilated.
 std::u16string RespellByEar(std::u16string_view word);
 
+struct DictionaryLine {
+  std::u16string key;  // with its asterisks
+  std::u16string replacement;
+};
+
 struct GeneratorInput {
   std::vector<std::u16string> stems;       // dictionary stems, lower case
   std::map<std::u16string, long> running;  // words of running text and their counts
+  // How a word should sound, respelt for the letter rules: RespellByEar when empty (Czech).
+  std::function<std::u16string(std::u16string_view)> respell;
+  // Lines searched last, after the loan parts (a language layer's own rules).
+  std::vector<DictionaryLine> lastLines;
+  // Loan parts (Loanwords.h) left out, by key: those that are native endings in the language.
+  std::vector<std::u16string> leftOutLoanKeys;
 };
 
 struct GeneratorLimits {
@@ -37,11 +49,6 @@ struct GeneratorLimits {
   // ... and, each word weighed 1 + its count in running text, this many times as much as it
   // spoils (a spoilt foreign name weighs less than a corrected everyday word).
   std::size_t spoilRatio = 10;
-};
-
-struct DictionaryLine {
-  std::u16string key;  // with its asterisks
-  std::u16string replacement;
 };
 
 struct GeneratorReport {

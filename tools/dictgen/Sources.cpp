@@ -42,13 +42,13 @@ std::vector<std::u16string> ReadHunspellStems(const std::filesystem::path& dicFi
   return stems;
 }
 
-std::map<std::u16string, long> ReadFortuneWords(const std::filesystem::path& folder) {
+std::map<std::u16string, long> ReadFortuneWords(const std::filesystem::path& folder, bool slovak) {
   std::map<std::u16string, long> counts;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const auto& p = entry.path();
     if (entry.is_symlink() || !entry.is_regular_file() || p.has_extension()) continue;
-    if (p.filename().string().ends_with("-sk")) continue;
+    if (p.filename().string().ends_with("-sk") != slovak) continue;
     files.push_back(p);
   }
   std::sort(files.begin(), files.end());

@@ -16,8 +16,10 @@ namespace mluvix::dictgen {
 std::vector<std::u16string> ReadHunspellStems(const std::filesystem::path& dicFile);
 
 // Every word of the fortune files in the folder (the text files; index files *.dat, links
-// and Slovak files *-sk left out), lower-cased, with how often it occurs.
-std::map<std::u16string, long> ReadFortuneWords(const std::filesystem::path& folder);
+// and Slovak files *-sk left out, or with slovak only those), lower-cased, with how often it
+// occurs.
+std::map<std::u16string, long> ReadFortuneWords(const std::filesystem::path& folder,
+                                                bool slovak = false);
 
 // True for a word made only of the letters of Czech and Slovak, at least one.
 bool IsCzechWord(std::u16string_view word);

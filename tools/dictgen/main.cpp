@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mluvix-dictgen: writes the shipped pronunciation dictionary from hunspell-cs stems and the
-// words of fortunes-cs.
+// words of fortunes-cs; with --slovak, the Slovak layer from hunspell-sk stems and the Slovak
+// fortunes (klasik-sk).
 //
-//   mluvix-dictgen [--hunspell FILE.dic] [--fortunes FOLDER] [-o dict.def]
+//   mluvix-dictgen [--slovak] [--hunspell FILE.dic] [--fortunes FOLDER] [-o dict.def]
 //
 // Without -o the dictionary goes to standard output; a summary goes to standard error. The
 // output depends on the inputs only: the same lists always give the same file.
@@ -13,15 +14,19 @@
 
 #include "mluvix/Version.h"
 #include "tools/dictgen/Generator.h"
+#include "tools/dictgen/Slovak.h"
 #include "tools/dictgen/Sources.h"
 
 int main(int argc, char** argv) {
-  std::string hunspell = "/usr/share/hunspell/cs_CZ.dic";
+  std::string hunspell;
   std::string fortunes = "/usr/share/games/fortunes/cs";
   std::string output;
+  bool slovak = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--hunspell" && i + 1 < argc) {
+    if (a == "--slovak") {
+      slovak = true;
+    } else if (a == "--hunspell" && i + 1 < argc) {
       hunspell = argv[++i];
     } else if (a == "--fortunes" && i + 1 < argc) {
       fortunes = argv[++i];
@@ -31,16 +36,24 @@ int main(int argc, char** argv) {
     } else if (a == "-o" && i + 1 < argc) {
       output = argv[++i];
     } else {
-      std::fputs("usage: mluvix-dictgen [--hunspell FILE.dic] [--fortunes FOLDER] [-o dict.def]\n",
-                 stderr);
+      std::fputs(
+          "usage: mluvix-dictgen [--slovak] [--hunspell FILE.dic] [--fortunes FOLDER] "
+          "[-o dict.def]\n",
+          stderr);
       return 2;
     }
   }
   try {
     using namespace mluvix::dictgen;
-    GeneratorInput input{ReadHunspellStems(hunspell), ReadFortuneWords(fortunes)};
+    if (hunspell.empty())
+      hunspell = slovak ? "/usr/share/hunspell/sk_SK.dic" : "/usr/share/hunspell/cs_CZ.dic";
+    GeneratorInput input;
+    input.stems = ReadHunspellStems(hunspell);
+    input.running = ReadFortuneWords(fortunes, slovak);
+    if (slovak) MakeSlovak(input);
     GeneratorReport report;
-    const std::string text = FormatDictionary(GenerateDictionary(input, {}, &report));
+    const std::string text = FormatDictionary(
+        GenerateDictionary(input, slovak ? SlovakLimits() : GeneratorLimits{}, &report));
     if (output.empty()) {
       std::fwrite(text.data(), 1, text.size(), stdout);
     } else {

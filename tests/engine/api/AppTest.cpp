@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/api/TypeLibrary.h"
+#include "engine/frontend/LanguageLayer.h"
 #include "engine/queue/LipsVoice.h"
 #include "tests/engine/api/AppFixture.h"
 
@@ -351,6 +352,38 @@ TEST_F(AppTest, EngineToolsForwardToTheSubsystems) {
   ASSERT_TRUE(app->Reset().ok());
   EXPECT_TRUE(tools->IsIdle());
   EXPECT_TRUE(tools->RunPass().ok());
+}
+
+// The pronunciation layer of a language goes before the dictionary and away again; a language
+// without a layer, or a layer file that is missing, leaves the dictionary as it was.
+TEST_F(AppTest, SetLanguagePutsTheLayerBeforeTheDictionary) {
+  au::Ref<App> app = makeApp();
+  void* p = nullptr;
+  ASSERT_TRUE(app->QueryInterface(kIID_IEngineTools, &p).ok());
+  auto tools = au::Ref<IEngineTools>::adopt(static_cast<IEngineTools*>(p));
+  const auto units = [&](std::u16string_view word) {
+    std::u16string out;
+    EXPECT_TRUE(tools->WordUnits(std::u16string(word), 0, 0, out).ok());
+    return out;
+  };
+  const std::u16string czech = units(u"dedina");
+  EXPECT_EQ(tools->SetLanguage("sk").code, au::kErrorFileNotFound);  // no layer file yet
+  EXPECT_EQ(units(u"dedina"), czech);
+
+  const std::filesystem::path layer = LanguageLayerFile(folder_, "sk");
+  std::filesystem::create_directories(layer.parent_path());
+  std::ofstream(layer) << "*de* dě\n";
+  ASSERT_TRUE(tools->SetLanguage("sk").ok());
+  const std::u16string slovak = units(u"dedina");
+  EXPECT_NE(slovak, czech);
+  EXPECT_EQ(slovak, units(u"dědina"));
+  EXPECT_EQ(tools->SetLanguage("de").code, au::kErrorFileNotFound);  // Slovak stays
+  EXPECT_EQ(units(u"dedina"), slovak);
+  ASSERT_TRUE(tools->SetLanguage("cs").ok());
+  EXPECT_EQ(units(u"dedina"), czech);
+  ASSERT_TRUE(tools->SetLanguage("sk").ok());
+  EXPECT_EQ(units(u"dedina"), slovak);
+  std::filesystem::remove_all(layer.parent_path());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // What a screen reader finds in the game, through Qt's accessibility interface (the one the
 // AT-SPI bridge reads): the tree of roles and names of the main window, where the focus stands
 // as the question changes and the cursor moves, the OK buttons' names, hidden controls left
-// out, and a time label that does not change its name every second.
+// out, and a time label that does not change its name every second; and, with a screen reader
+// running, the game leaving to it what it reads from the focus.
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -28,7 +29,7 @@ QString RoleName(QAccessible::Role role) {
       {QAccessible::Window, "frame"},       {QAccessible::Dialog, "dialog"},
       {QAccessible::Pane, "pane"},          {QAccessible::StaticText, "label"},
       {QAccessible::Button, "button"},      {QAccessible::List, "list"},
-      {QAccessible::ListItem, "list item"},
+      {QAccessible::ListItem, "list item"}, {QAccessible::Client, "filler"},
   };
   return kNames.value(role, QStringLiteral("role %1").arg(int(role)));
 }
@@ -57,7 +58,7 @@ QString Focused(QWidget* window) {
 
 // A game window, active, with a two-word list "opened" as the reader leaves it.
 struct Game {
-  Game() {
+  explicit Game(bool screenReader = false) : h(screenReader) {
     form.show();
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form)) qWarning("game window not active");
@@ -102,12 +103,12 @@ class AccessibilityTest : public QObject {
         "    label \"Čas\"",
         "  pane \"\"",
         "    label \"Otázka: Kdo štěká\" *",
-        "  pane \"Políčko 1\"",
-        "    label \"Písmeno 1: prázdné\"",
-        "  pane \"Políčko 2\"",
-        "    label \"Písmeno 2: prázdné\"",
-        "  pane \"Políčko 3\"",
-        "    label \"Písmeno 3: prázdné\"",
+        "  filler \"\"",
+        "    list item \"prázdné, 1. písmeno z 3\"",
+        "  filler \"\"",
+        "    list item \"prázdné, 2. písmeno z 3\"",
+        "  filler \"\"",
+        "    list item \"prázdné, 3. písmeno z 3\"",
         "  button \"Otevřít\"",
         "  button \"Další slovo\"",
         "  button \"Další písmeno\"",
@@ -115,6 +116,47 @@ class AccessibilityTest : public QObject {
         "  pane \"Kurzor\"",
     };
     QCOMPARE(tree, expected);
+  }
+
+  // With a screen reader the game leaves to it, in every case, what it reads from the focus:
+  // the cell the cursor moves to (its letter or "prázdné", and its place), the reports of Up,
+  // F5, F6 and F7 (their panel takes the focus; one that has it already is said by the game).
+  // What no accessible event carries the game still says.
+  void withAScreenReaderOneVoiceSpeaks() {
+    Game g(/*screenReader=*/true);
+    QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo štěká"));
+    QVERIFY(!g.h.said().contains(QStringLiteral("Kdo štěká. 3")));  // the focus carries it
+    g.h.clearSaid();
+    g.h.sounds.clear();
+    const struct {
+      Qt::Key key;
+      const char* focused;
+    } keys[] = {
+        {Qt::Key_Right, "prázdné, 2. písmeno z 3"},
+        {Qt::Key_Left, "prázdné, 1. písmeno z 3"},
+        {Qt::Key_End, "prázdné, 3. písmeno z 3"},
+        {Qt::Key_Home, "prázdné, 1. písmeno z 3"},
+        {Qt::Key_F6, "Body: 0"},
+        {Qt::Key_F5, "Pozice: 1/2"},
+        {Qt::Key_Up, "Otázka: Kdo štěká"},
+    };
+    for (const auto& k : keys) {
+      QTest::keyClick(&g.form, k.key);
+      QCOMPARE(Focused(&g.form), QString::fromUtf8(k.focused));
+    }
+    QTest::keyClick(&g.form, Qt::Key_F7);
+    QVERIFY2(Focused(&g.form).startsWith(QStringLiteral("Čas ")), qPrintable(Focused(&g.form)));
+    QCOMPARE(g.h.said(), QStringList{});
+    QVERIFY(!g.h.sounds.names().contains(QStringLiteral("empty")));
+    // A report whose panel has the focus already moves nothing a reader would read: the game
+    // says it.
+    QTest::keyClick(&g.form, Qt::Key_F7);
+    QCOMPARE(g.h.said().size(), 1);
+    QVERIFY(g.h.said().first().startsWith(QStringLiteral("čas ")));
+    g.h.clearSaid();
+    // A wrong letter: the word is said, which no accessible event carries.
+    QTest::keyClick(&g.form, Qt::Key_X);
+    QCOMPARE(g.h.said(), QStringList{QStringLiteral("PES")});
   }
 
   // At start the focus is on the greeting; at the end, on "Konec hry".
@@ -135,9 +177,9 @@ class AccessibilityTest : public QObject {
     Game g;
     QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo štěká"));
     QTest::keyClick(&g.form, Qt::Key_P);
-    QCOMPARE(Focused(&g.form), QStringLiteral("Písmeno 2: prázdné"));
+    QCOMPARE(Focused(&g.form), QStringLiteral("prázdné, 2. písmeno z 3"));
     QTest::keyClick(&g.form, Qt::Key_Left);
-    QCOMPARE(Focused(&g.form), QStringLiteral("Písmeno 1: P"));
+    QCOMPARE(Focused(&g.form), QStringLiteral("P, 1. písmeno z 3"));
     // The keys are the game's wherever the focus stands.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(g.form.currentWord, QStringLiteral("KOČKA"));

@@ -25,6 +25,8 @@
 #include "tests/game/support/GameTestSupport.h"
 
 using hadanka::Form1;
+using hadanka::testing::Heard;
+using hadanka::testing::OpenList;
 
 namespace {
 
@@ -59,21 +61,6 @@ std::optional<QString> SaidText(const TraceLine& line) {
     text += body[i];
   }
   return text;
-}
-
-// Opens the list as the pupil does, through the game's own opening operation (reading the
-// file, the options, the first word, the clock and the "open" sound); only the chooser's
-// choice is made here, as if the pupil had picked the file.
-void OpenList(Form1& form, const QString& path) {
-  const auto previous = hadanka::SetListChooser([path](QWidget*) { hadanka::wordListPath = path; });
-  form.pictOpen_Click();
-  hadanka::SetListChooser(previous);
-}
-
-// Until the engine has spoken what it was given: it starts within a few ticks, then stops.
-bool Heard() {
-  (void)QTest::qWaitFor([] { return hadanka::EngineIsSpeaking(); }, 2000);
-  return QTest::qWaitFor([] { return !hadanka::EngineIsSpeaking(); }, 30000);
 }
 
 void Type(Form1& form, QChar c, QStringList& expected, bool nameSpoken = true) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/game/support/GameTestSupport.h"
 
+#include <QtCore/qtestsupport_core.h>
 #include <QDir>
 #include <QFileInfo>
 
 #include "game/main/Form1.h"
 #include "game/speech/Module1.h"
 #include "game/speech/ScreenReader.h"
+#include "game/wordlist/WordList.h"
 #include "platform/automation/Registry.h"
 
 namespace hadanka::testing {
@@ -37,6 +39,17 @@ class RecordingDevice final : public SoundDevice {
   std::shared_ptr<std::vector<PlayedSound>> played_;
 };
 }  // namespace
+
+void OpenList(Form1& form, const QString& path) {
+  const auto previous = SetListChooser([path](QWidget*) { wordListPath = path; });
+  form.pictOpen_Click();
+  SetListChooser(previous);
+}
+
+bool Heard() {
+  (void)QTest::qWaitFor([] { return EngineIsSpeaking(); }, 2000);
+  return QTest::qWaitFor([] { return !EngineIsSpeaking(); }, 30000);
+}
 
 TestRegistry::TestRegistry(bool withEngine)
     : oldHome_(Take("XDG_DATA_HOME")),

@@ -25,6 +25,14 @@ namespace hadanka::testing {
 // The cells of the current word as they show: its letter, or "_" for an empty cell.
 QString CellsShown(const Form1& form);
 
+// Opens the list as the pupil does, through the game's own opening operation (reading the
+// file, the options, the first word, the clock and the "open" sound); only the chooser's
+// choice is made here, as if the pupil had picked the file.
+void OpenList(Form1& form, const QString& path);
+
+// Until the engine has spoken what it was given: it starts within a few ticks, then stops.
+bool Heard();
+
 // Points XDG_DATA_HOME, XDG_DATA_DIRS and XDG_CONFIG_HOME (the game's own settings) at a
 // fresh folder for its lifetime and registers there under "ozvik.app" the recording engine,
 // or a library that does not exist.

@@ -52,6 +52,19 @@ class Recorder {
     return static_cast<std::size_t>(std::count(all.begin(), all.end(), line));
   }
 
+  // The sound of every 705 event so far, unescaped, in order.
+  std::vector<std::string> audio() {
+    std::lock_guard lock(mu_);
+    std::vector<std::string> out;
+    for (std::size_t i = raw_.find("705-AUDIO"); i != std::string::npos;
+         i = raw_.find("705-AUDIO", i + 1)) {
+      const std::size_t end = raw_.find('\n', i + 10);
+      if (end == std::string::npos) break;
+      out.push_back(unescapeAudio(std::string_view(raw_).substr(i + 10, end - i - 10)));
+    }
+    return out;
+  }
+
   std::size_t audioBytes() {
     std::size_t total = 0;
     for (const auto& l : lines())
@@ -273,6 +286,34 @@ TEST_F(ModuleTest, CharactersAndKeysAreSpokenAndMustBeOneLine) {
 
   send("CHAR\na\nb\n.\n");
   ASSERT_TRUE(out_.waitFor("305 DATA MORE THAN ONE LINE", 2s)) << dump();
+}
+
+// Rate +100 and -100 speak the same message in a third and in more than twice its time (the
+// speed figures are in bench/speechd); volume -100 sends silence of the same length.
+TEST_F(ModuleTest, RateScalesTheSpeedAndVolumeMinus100IsSilence) {
+  start();
+  const std::string message = "SPEAK\n<speak>Dobrý den, jak se dnes máte?</speak>\n.\n";
+  std::size_t ends = 0;
+  const auto say = [&](const std::string& settings) {
+    send("SET\n" + settings + "\n.\n");
+    const std::size_t before = out_.audio().size();
+    send(message);
+    EXPECT_TRUE(out_.waitFor("702 END", 20s, ++ends)) << dump();
+    const auto all = out_.audio();
+    std::string sound;
+    for (std::size_t i = before; i < all.size(); ++i) sound += all[i];
+    return sound;
+  };
+  const std::string normal = say("rate=0\nvolume=0");
+  const std::string fast = say("rate=100");
+  const std::string slow = say("rate=-100");
+  const std::string quiet = say("rate=0\nvolume=-100");
+  ASSERT_GT(normal.size(), 44100u);
+  EXPECT_GT(static_cast<double>(normal.size()) / static_cast<double>(fast.size()), 2.5);
+  EXPECT_GT(static_cast<double>(slow.size()) / static_cast<double>(normal.size()), 2.0);
+  EXPECT_EQ(quiet.size(), normal.size());
+  EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](char c) { return c == 0; }));
+  EXPECT_FALSE(std::all_of(fast.begin(), fast.end(), [](char c) { return c == 0; }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // SSML reader, the Czech names of characters and keys, and the settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "integration/speechd/Speaker.h"
 #include "integration/speechd/SpokenKeys.h"
 #include "integration/speechd/Ssml.h"
+#include "integration/speechd/TimeScale.h"
 #include "integration/speechd/VoiceSettings.h"
 #include "platform/text/Text.h"
 
@@ -263,6 +265,83 @@ TEST(VoiceSettings, MapTheServersRangesOntoTheEngines) {
     applySetting(t, "synthesis_voice", v.name);
     EXPECT_EQ(engineVoice(t), v.voice) << v.type << " " << v.name;
   }
+}
+
+TEST(VoiceSettings, RateSpansAThirdToThreeTimesTheSpeedBeyondTheEnginesTempo) {
+  const struct {
+    int rate;
+    double speed;
+  } rates[] = {{-100, 0.45}, {-50, 0.671}, {0, 1.0}, {50, 1.732}, {100, 3.0}};
+  for (const auto& r : rates) {
+    SCOPED_TRACE(r.rate);
+    VoiceSettings s;
+    ASSERT_TRUE(applySetting(s, "rate", std::to_string(r.rate)));
+    EXPECT_NEAR(speechSpeed(s), r.speed, 0.001);
+  }
+  VoiceSettings s;
+  EXPECT_EQ(timeScaleSpeed(s), 1.0);  // rate 0: the engine's sound as it is
+  // At the ends the engine's tempo does its part (1.36x, 0.77x) and the time-scaling the rest.
+  applySetting(s, "rate", "100");
+  EXPECT_NEAR(timeScaleSpeed(s), 3.0 / 1.361, 0.001);
+  applySetting(s, "rate", "-100");
+  EXPECT_NEAR(timeScaleSpeed(s), 0.45 / 0.774, 0.001);
+  EXPECT_FALSE(silent(s));
+  applySetting(s, "volume", "-100");
+  EXPECT_TRUE(silent(s));
+  applySetting(s, "volume", "-99");
+  EXPECT_FALSE(silent(s));
+}
+
+// A voiced sound of one second (150 Hz with a formant-like overtone), in 0.1 s buffers.
+std::vector<std::int16_t> scaled(TimeScale& scale, double speed, bool silence) {
+  scale.configure(speed, silence);
+  std::vector<std::int16_t> out;
+  for (int buffer = 0; buffer < 10; ++buffer) {
+    std::vector<std::int16_t> in(2205);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const double t = (buffer * 2205.0 + static_cast<double>(i)) / 22050;
+      in[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 150 * t) +
+                                        3000 * std::sin(2 * M_PI * 750 * t));
+    }
+    scale.process(in.data(), in.size(), 22050, out);
+  }
+  scale.flush(out);
+  return out;
+}
+
+double crossingsPerSecond(const std::vector<std::int16_t>& x) {
+  int crossings = 0;
+  for (std::size_t i = 1; i < x.size(); ++i)
+    if (x[i - 1] < 0 && x[i] >= 0) ++crossings;
+  return crossings / (static_cast<double>(x.size()) / 22050);
+}
+
+TEST(TimeScale, ChangesTheLengthNotThePitchAndLeavesNoGaps) {
+  TimeScale scale;
+  const auto same = scaled(scale, 1.0, false);
+  ASSERT_EQ(same.size(), 22050u);
+  EXPECT_EQ(same[100], static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 150 * 100 / 22050.0) +
+                                                 3000 * std::sin(2 * M_PI * 750 * 100 / 22050.0)));
+  for (double speed : {2.2, 0.58}) {
+    SCOPED_TRACE(speed);
+    const auto out = scaled(scale, speed, false);
+    EXPECT_NEAR(static_cast<double>(out.size()), 22050 / speed, 22050 / speed * 0.02);
+    // No gap: every 5 ms of the output still carries the sound.
+    for (std::size_t at = 0; at + 110 <= out.size(); at += 110) {
+      int peak = 0;
+      for (std::size_t i = at; i < at + 110; ++i) peak = std::max(peak, std::abs(out[i]));
+      ASSERT_GT(peak, 5000) << "at " << at;
+    }
+    // The same pitch: as many upward zero crossings a second as the sound had.
+    EXPECT_NEAR(crossingsPerSecond(out), crossingsPerSecond(same), crossingsPerSecond(same) * 0.05);
+  }
+  const auto quiet = scaled(scale, 2.2, true);
+  EXPECT_NEAR(static_cast<double>(quiet.size()), 22050 / 2.2, 22050 / 2.2 * 0.02);
+  EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](std::int16_t v) { return v == 0; }));
+  const auto quietSame = scaled(scale, 1.0, true);
+  EXPECT_EQ(quietSame.size(), 22050u);
+  EXPECT_TRUE(
+      std::all_of(quietSame.begin(), quietSame.end(), [](std::int16_t v) { return v == 0; }));
 }
 
 }  // namespace

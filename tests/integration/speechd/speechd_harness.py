@@ -92,8 +92,10 @@ class Server:
 
     def client(self, name="test", module="mluvix"):
         c = speechd.SSIPClient(name, address="unix_socket:" + self.socket, autospawn=False)
-        c.set_output_module(module)
+        # The language first: setting it switches the client to the server's
+        # LanguageDefaultModule for that language, over a module chosen before.
         c.set_language("cs")
+        c.set_output_module(module)
         return c
 
     def played_bytes(self):

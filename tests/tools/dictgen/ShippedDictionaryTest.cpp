@@ -14,6 +14,7 @@
 #include "tests/tools/mluvix/RunTool.h"
 #include "tools/dictgen/Ear.h"
 #include "tools/dictgen/Generator.h"
+#include "tools/dictgen/Slovak.h"
 #include "tools/dictgen/Sources.h"
 
 namespace mluvix::dictgen {
@@ -26,6 +27,8 @@ using platform::text::toUtf8;
 const fs::path kShipped = MLUVIX_SOURCE_DIR "/engine/data/dict.def";
 const fs::path kHunspell = "/usr/share/hunspell/cs_CZ.dic";
 const fs::path kFortunes = "/usr/share/games/fortunes/cs";
+const fs::path kSlovakLayer = MLUVIX_SOURCE_DIR "/engine/data/dict-sk.def";
+const fs::path kSlovakHunspell = "/usr/share/hunspell/sk_SK.dic";
 
 std::string read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -38,10 +41,59 @@ TEST(ShippedDictionary, IsWhatTheGeneratorMakesOfTheInstalledLists) {
 #endif
   if (!fs::exists(kHunspell) || !fs::exists(kFortunes))
     GTEST_SKIP() << "hunspell-cs or fortunes-cs is not installed";
-  const std::string generated = FormatDictionary(
-      GenerateDictionary({ReadHunspellStems(kHunspell), ReadFortuneWords(kFortunes)}));
+  GeneratorInput input;
+  input.stems = ReadHunspellStems(kHunspell);
+  input.running = ReadFortuneWords(kFortunes);
+  const std::string generated = FormatDictionary(GenerateDictionary(input));
   // When this fails after a change of the rules: build/bin/mluvix-dictgen -o engine/data/dict.def
   EXPECT_TRUE(generated == read(kShipped)) << "engine/data/dict.def is out of date";
+}
+
+TEST(SlovakLayer, IsWhatTheGeneratorMakesOfTheInstalledLists) {
+#ifdef MLUVIX_SANITIZED_BUILD
+  GTEST_SKIP() << "checked by the optimised build";
+#endif
+  if (!fs::exists(kSlovakHunspell) || !fs::exists(kFortunes))
+    GTEST_SKIP() << "hunspell-sk or fortunes-cs is not installed";
+  GeneratorInput input;
+  input.stems = ReadHunspellStems(kSlovakHunspell);
+  input.running = ReadFortuneWords(kFortunes, true);
+  MakeSlovak(input);
+  const std::string generated = FormatDictionary(GenerateDictionary(input, SlovakLimits()));
+  // When this fails: build/bin/mluvix-dictgen --slovak -o engine/data/dict-sk.def
+  EXPECT_TRUE(generated == read(kSlovakLayer)) << "engine/data/dict-sk.def is out of date";
+}
+
+// Read with the layer, Slovak words sound as a Slovak ear wants: de, te, ne, le soft where
+// Czech reads them hard, the hard exceptions and loan words hard, voicing as in Czech.
+TEST(SlovakLayer, TheEngineReadsAsTheSlovakEarHears) {
+  Ear rules;
+  Ear slovak(LoadDictionary(kSlovakLayer));
+  const struct {
+    const char* word;
+    const char* czech;  // the Czech rules alone
+    const char* heard;  // with the layer
+  } cases[] = {
+      // (The ear writes a soft syllable of an ě unit as ďje, ťje, ňje.)
+      {"dedina", "deďina", "ďjeďina"},
+      {"teplo", "teplo", "ťjeplo"},
+      {"nebo", "nebo", "ňjebo"},
+      {"leto", "leto", "ľeto"},
+      {"nebude", "nebude", "ňjebuďje"},
+      {"lipa", "lipa", "ľipa"},
+      {"kde", "kde", "gďje"},
+      {"čítanie", "čitaňije", "čitaňije"},
+      {"ten", "ten", "ten"},
+      {"teraz", "teraz", "teras"},
+      {"jeden", "jeden", "jeden"},
+      {"telefón", "telefon", "telefon"},
+      {"mladé", "mlade", "mlade"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string word = fromUtf8(c.word);
+    EXPECT_EQ(toUtf8(rules.Hear(word)), c.czech) << c.word;
+    EXPECT_EQ(toUtf8(slovak.Hear(word)), c.heard) << c.word;
+  }
 }
 
 TEST(ShippedDictionary, IsCopiedBesideTheBuiltEngine) {
