@@ -54,6 +54,16 @@ namespace waveout = platform::waveout;
 // events dispatched, as a blocking sound call does. An asynchronous clip plays on while the
 // game goes on; the device is closed by the last buffer's notice on the game's thread, or by
 // the next clip, which cuts it off.
+std::function<std::string()>& DefaultDeviceProvider() {
+  static std::function<std::string()> provider;
+  return provider;
+}
+
+std::string DefaultDeviceName() {
+  const auto& provider = DefaultDeviceProvider();
+  return provider ? provider() : waveout::deviceNameFromEnvironment();
+}
+
 class WaveOutDevice final : public SoundDevice {
  public:
   explicit WaveOutDevice(WaveOutTarget target) : target_(std::move(target)) {}
@@ -79,8 +89,7 @@ class WaveOutDevice final : public SoundDevice {
       });
     }
     const waveout::DeviceSpec device{
-        target_.deviceName ? target_.deviceName() : waveout::deviceNameFromEnvironment(),
-        waveout::Pace::RealTime};
+        target_.deviceName ? target_.deviceName() : DefaultDeviceName(), waveout::Pace::RealTime};
     if (const auto result =
             waveout::open(&handle_, device, format, waveout::Notify{window_->poster(), {}});
         result != waveout::MMSYSERR_NOERROR) {
@@ -134,6 +143,10 @@ std::unique_ptr<SoundDevice>& current() {
 }
 
 }  // namespace
+
+void SetDefaultSoundDeviceName(std::function<std::string()> provider) {
+  DefaultDeviceProvider() = std::move(provider);
+}
 
 std::unique_ptr<SoundDevice> MakeDefaultSoundDevice() {
   return std::make_unique<WaveOutDevice>(WaveOutTarget{});

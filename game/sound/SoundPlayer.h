@@ -41,8 +41,13 @@ SoundDevice& CurrentSoundDevice();
 // Replaces the current device (tests install a recording one) and returns the previous one;
 // an empty pointer brings back the default device on next use.
 std::unique_ptr<SoundDevice> SetSoundDevice(std::unique_ptr<SoundDevice> device);
-// The default: the platform's wave-out layer on the device MLUVIX_AUDIO_DEVICE names.
+// The default: the platform's wave-out layer on the device SetDefaultSoundDeviceName's
+// provider names at each clip, MLUVIX_AUDIO_DEVICE until one is set.
 std::unique_ptr<SoundDevice> MakeDefaultSoundDevice();
+// The game sets the device its speech engine uses, so that the sounds, the Czech and the
+// English speech all go where the one device setting says; an empty provider brings back
+// MLUVIX_AUDIO_DEVICE.
+void SetDefaultSoundDeviceName(std::function<std::string()> provider);
 
 // A wave-out player of its own: each clip goes to the device `deviceName` gives at that moment
 // (a wave-out device name), at real-time pace; when the device cannot be opened, openFailed

@@ -44,6 +44,8 @@ void CreateSpeechEngine() {
   speechEngine.reset();
   automation::Ref<automation::Dispatch> engine;
   if (automation::CreateObject(kEngineProgId, engine).ok()) speechEngine = std::move(engine);
+  // The sounds go where the engine's speech goes ([Audio] Device or MLUVIX_AUDIO_DEVICE).
+  SetDefaultSoundDeviceName(GameAudioDevice);
 }
 
 void ReleaseSpeechEngine() {

@@ -167,3 +167,17 @@ TEST_F(CaptureDevice, AsynchronousSoundPlaysToTheEnd) {
                          [&] { return Captured().size() == clip.samples.size(); });
   EXPECT_EQ(Captured(), clip.samples);
 }
+
+// The game points the default device at its engine's device ([Audio] Device as well as
+// MLUVIX_AUDIO_DEVICE): the sound goes there, not where the environment alone says.
+TEST_F(CaptureDevice, TheDefaultDeviceGoesWhereTheGameSays) {
+  const fs::path chosen = dir_ / "chosen.wav";
+  hadanka::SetDefaultSoundDeviceName([&] { return "wav:" + chosen.string(); });
+  const auto clip = Clip("empty");
+  hadanka::MakeDefaultSoundDevice()->play(clip, true);
+  hadanka::SetDefaultSoundDeviceName({});
+  const auto there = hadanka::LoadSound(chosen);
+  ASSERT_TRUE(there);
+  EXPECT_EQ(there->samples, clip.samples);
+  EXPECT_TRUE(Captured().empty()) << "nothing on the environment's device";
+}
