@@ -281,9 +281,9 @@ def band_shape(x, rate, a):
     seg = x[max(0, int(a * rate)) : max(0, int(a * rate)) + n]
     if len(seg) < n:
         return None
-    spec = np.abs(np.fft.rfft(seg * np.hanning(n), 4 * n)) ** 2
+    power = np.abs(np.fft.rfft(seg * np.hanning(n), 4 * n)) ** 2
     freqs = np.fft.rfftfreq(4 * n, 1.0 / rate)
-    bands = np.array([db(np.mean(spec[(freqs >= lo) & (freqs < hi)]))
+    bands = np.array([db(np.mean(power[(freqs >= lo) & (freqs < hi)]))
                       for lo, hi in zip(STEP_BANDS, STEP_BANDS[1:])])
     return bands - np.mean(bands)
 
@@ -400,8 +400,8 @@ def f0_track(x, rate, hop=0.005, window=0.03, lo=60.0, hi=400.0):
         idx = np.arange(first, min(count, first + 2000))
         frames = x[idx[:, None] * step + np.arange(n)[None, :]]
         power = np.mean(frames ** 2, axis=1)
-        spec = np.fft.rfft(frames * win, size)
-        r = np.fft.irfft(np.abs(spec) ** 2, size)[:, : lags[-1] + 1]
+        spectrum = np.fft.rfft(frames * win, size)
+        r = np.fft.irfft(np.abs(spectrum) ** 2, size)[:, : lags[-1] + 1]
         r = r / np.maximum(r[:, :1], 1e-20) / wr[None, :]
         best = np.argmax(r[:, lags], axis=1)
         peak = r[np.arange(len(idx)), lags[best]]

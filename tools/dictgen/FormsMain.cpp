@@ -150,14 +150,7 @@ int main(int argc, char** argv) {
     if (!rules.empty()) return coverage(rules, forms, hunspell);
     const auto table = MakeLongerForms(ReadAffixFile(affixes), ReadDictionaryEntries(hunspell));
     const std::string text = FormatLongerForms(table);
-    if (output.empty()) {
-      std::fwrite(text.data(), 1, text.size(), stdout);
-    } else {
-      std::ofstream out(output, std::ios::binary | std::ios::trunc);
-      out << text;
-      out.close();
-      if (!out) throw std::runtime_error("cannot write " + output);
-    }
+    WriteGenerated(output, text);
     std::fprintf(stderr, "mluvix-dictgen-forms: %zu words with a longer form\n", table.size());
     return 0;
   } catch (const std::exception& e) {

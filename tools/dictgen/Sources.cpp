@@ -2,10 +2,12 @@
 #include "tools/dictgen/Sources.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/files/OutputFile.h"
 #include "platform/text/Text.h"
 
 namespace mluvix::dictgen {
@@ -65,6 +67,15 @@ std::map<std::u16string, long> ReadFortuneWords(const std::filesystem::path& fol
     }
   }
   return counts;
+}
+
+void WriteGenerated(const std::string& path, std::string_view text) {
+  if (path.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return;
+  }
+  std::string error;
+  if (!platform::files::writeWholeFile(path, text, &error)) throw std::runtime_error(error);
 }
 
 }  // namespace mluvix::dictgen

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mluvix::dictgen {
@@ -23,5 +24,10 @@ std::map<std::u16string, long> ReadFortuneWords(const std::filesystem::path& fol
 
 // True for a word made only of the letters of Czech and Slovak, at least one.
 bool IsCzechWord(std::u16string_view word);
+
+// A generated file: to standard output when path is empty, else written whole through the
+// project's output writer (an old file stays as it was until the new one is complete). Throws,
+// with the reason, when it cannot be written.
+void WriteGenerated(const std::string& path, std::string_view text);
 
 }  // namespace mluvix::dictgen

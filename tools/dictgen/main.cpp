@@ -9,7 +9,6 @@
 // output depends on the inputs only: the same lists always give the same file.
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <string>
 
 #include "mluvix/Version.h"
@@ -54,14 +53,7 @@ int main(int argc, char** argv) {
     GeneratorReport report;
     const std::string text = FormatDictionary(
         GenerateDictionary(input, slovak ? SlovakLimits() : GeneratorLimits{}, &report));
-    if (output.empty()) {
-      std::fwrite(text.data(), 1, text.size(), stdout);
-    } else {
-      std::ofstream out(output, std::ios::binary | std::ios::trunc);
-      out << text;
-      out.close();
-      if (!out) throw std::runtime_error("cannot write " + output);
-    }
+    WriteGenerated(output, text);
     std::fprintf(stderr,
                  "mluvix-dictgen: %zu words, %zu read wrong by the rules, %zu still wrong; "
                  "%zu whole words, %zu voicing patterns\n",

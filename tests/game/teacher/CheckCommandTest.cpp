@@ -4,8 +4,6 @@
 // each question and each word.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,30 +11,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/game/teacher/RunHadanka.h"
+
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-Outcome Hadanka(const std::string& arguments) {
-  Outcome r;
-  const std::string command = Quote(HADANKA_PROGRAM) + " " + arguments + " 2>&1";
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
-  const int raw = ::pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+using hadanka::testing::Hadanka;
+using hadanka::testing::Outcome;
+using hadanka::testing::Quote;
 
 std::string Lists(const char* folder, const char* pattern = "*.txt") {
   std::string all;

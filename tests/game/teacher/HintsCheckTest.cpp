@@ -3,8 +3,6 @@
 // read before a lesson; an English list gets none; the program's option and its refusals.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "game/play/SpellingHintsData.h"
 #include "game/teacher/HintsCheck.h"
+#include "tests/game/teacher/RunHadanka.h"
 
 namespace hadanka {
 namespace {
@@ -60,24 +59,11 @@ TEST(HintsCheck, AnEnglishListGetsNoHints) {
                    QStringLiteral("  seznam je anglický (*english), rady se v něm nedávají")}));
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-Outcome hadanka(const std::string& arguments) {
-  Outcome r;
-  FILE* p = ::popen(("'" HADANKA_PROGRAM "' " + arguments + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
-  const int raw = ::pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+using hadanka::testing::Hadanka;
+using hadanka::testing::Outcome;
 
 TEST(HintsCheck, TheProgramPrintsTheHintsAfterTheCheck) {
-  const Outcome r = hadanka("--check --rady '" MLUVIX_SOURCE_DIR "/wordlists/škola.txt'");
+  const Outcome r = Hadanka("--check --rady '" MLUVIX_SOURCE_DIR "/wordlists/škola.txt'");
   EXPECT_EQ(r.status, 0) << r.out;
   const auto check = r.out.find("seznam je v pořádku");
   const auto hints = r.out.find("Rady pro seznam „škola.txt“:");
@@ -89,9 +75,9 @@ TEST(HintsCheck, TheProgramPrintsTheHintsAfterTheCheck) {
             std::string::npos)
       << r.out;
   // Without --rady the check prints no hints.
-  EXPECT_EQ(hadanka("--check '" MLUVIX_SOURCE_DIR "/wordlists/škola.txt'").out.find("Rady"),
+  EXPECT_EQ(Hadanka("--check '" MLUVIX_SOURCE_DIR "/wordlists/škola.txt'").out.find("Rady"),
             std::string::npos);
-  EXPECT_EQ(hadanka("--check --rady").status, 2);
+  EXPECT_EQ(Hadanka("--check --rady").status, 2);
 }
 
 }  // namespace
