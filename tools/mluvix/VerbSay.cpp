@@ -198,6 +198,28 @@ int verbSay(const Args& args) {
   if (volume)
     if (auto s = app->SetVolume(*volume); !s.ok()) return fail("SetVolume", s);
 
+  // Ctrl-C and SIGTERM stop speech cleanly (an unfinished file is dropped, the old one stays).
+  // They are caught before the file beside the old one is made, so no signal can leave it
+  // behind; a file size limit is a write error with its reason, not a signal that kills.
+  struct sigaction action {};
+  struct sigaction previousInt {};
+  struct sigaction previousTerm {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  interrupted = 0;
+  sigaction(SIGINT, &action, &previousInt);
+  sigaction(SIGTERM, &action, &previousTerm);
+  std::signal(SIGXFSZ, SIG_IGN);
+  // The previous handlers come back on every return, once the file is finished or dropped.
+  struct RestoreOnReturn {
+    struct sigaction& previousInt;
+    struct sigaction& previousTerm;
+    ~RestoreOnReturn() {
+      sigaction(SIGINT, &previousInt, nullptr);
+      sigaction(SIGTERM, &previousTerm, nullptr);
+    }
+  } restoreOnReturn{previousInt, previousTerm};
+
   // The file output writes a regular file beside and renames it over once complete; a device
   // or fifo is written into; a folder or a loop of links is refused here, before any work.
   if (auto s = tools->SetAudioDevice(toFile ? "file:" + wave : "", toFile); !s.ok())
@@ -217,22 +239,6 @@ int verbSay(const Args& args) {
       cursor.consumed(r.queueWord);
     }
   });
-
-  // Ctrl-C and SIGTERM stop speech cleanly (an unfinished file is dropped, the old one stays);
-  // a file size limit is a write error with its reason, not a signal that kills.
-  struct sigaction action {};
-  struct sigaction previousInt {};
-  struct sigaction previousTerm {};
-  action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previousInt);
-  sigaction(SIGTERM, &action, &previousTerm);
-  std::signal(SIGXFSZ, SIG_IGN);
-  interrupted = 0;
-  auto restoreSignals = [&] {
-    sigaction(SIGINT, &previousInt, nullptr);
-    sigaction(SIGTERM, &previousTerm, nullptr);
-  };
 
   const std::uint32_t underrunsBefore = tools->Underruns();
   const auto knownSize = static_cast<std::size_t>(source->totalBytes());
@@ -267,7 +273,6 @@ int verbSay(const Args& args) {
     return true;
   };
   if (!feed()) {
-    restoreSignals();
     tools->SetStageObserver({});
     return exitCode;
   }
@@ -312,7 +317,6 @@ int verbSay(const Args& args) {
   } else if (exitCode == 0) {
     progress.finish();
   }
-  restoreSignals();
   tools->SetStageObserver({});
   // The file is complete: selecting no device finishes it (synced, then renamed into place).
   if (toFile && exitCode == 0) {
