@@ -3,6 +3,8 @@
 
 #include "integration/speechd/Protocol.h"
 
+#include <thread>
+
 namespace mluvix::speechd {
 
 EventChannel::EventChannel(std::function<void(std::string_view)> write)
@@ -17,6 +19,7 @@ std::uint64_t EventChannel::accept() {
   std::lock_guard lock(mu_);
   if (active_ != 0) return 0;
   active_ = nextId_++;
+  acceptedAt_ = std::chrono::steady_clock::now();
   begun_ = false;
   silenced_ = false;
   write_("200 OK SPEAKING\n");
@@ -56,8 +59,23 @@ void EventChannel::mark(std::uint64_t id, std::string_view name) {
 }
 
 void EventChannel::finish(std::uint64_t id, Ending ending) {
-  std::lock_guard lock(mu_);
+  std::unique_lock lock(mu_);
   if (active_ != id || id == 0) return;
+  if (ending != Ending::End) {
+    // speech-dispatcher (0.11) drops a stop that reaches it while its own stop thread is
+    // still finishing the previous message's, and then waits for that message's end
+    // forever: every later message is queued and none is spoken. The next message is sent
+    // to us just after that thread reported the previous stop, so a stop reported no sooner
+    // than kEarliestStop after the message was taken finds the thread waiting again. The
+    // message is already silent; only its stop event waits (never the reader of commands).
+    const auto due = acceptedAt_ + kEarliestStop;
+    if (std::chrono::steady_clock::now() < due) {
+      lock.unlock();
+      std::this_thread::sleep_until(due);
+      lock.lock();
+      if (active_ != id) return;
+    }
+  }
   beginLocked();
   switch (ending) {
     case Ending::End:

@@ -6,6 +6,7 @@
 // the server after its stop event.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,9 @@ enum class Ending { End, Stop, Pause };
 
 class EventChannel {
  public:
+  // A stop or pause is reported no sooner than this after its message was taken (see finish).
+  static constexpr std::chrono::milliseconds kEarliestStop{20};
+
   // write(bytes) puts all of them out (the module passes a writer to its standard output).
   explicit EventChannel(std::function<void(std::string_view)> write);
 
@@ -40,7 +44,8 @@ class EventChannel {
   void mark(std::uint64_t id, std::string_view name);
 
   // The last event of message id: end, stop or pause (begin first when it was never sent).
-  // Afterwards no message is spoken. Ignored for a message that has already ended.
+  // Afterwards no message is spoken. Ignored for a message that has already ended. A stop or
+  // pause waits until kEarliestStop after the message was taken.
   void finish(std::uint64_t id, Ending ending);
 
   // Whether message id is still being spoken.
@@ -53,6 +58,7 @@ class EventChannel {
   std::mutex mu_;
   std::uint64_t nextId_ = 1;
   std::uint64_t active_ = 0;
+  std::chrono::steady_clock::time_point acceptedAt_{};
   bool begun_ = false;
   bool silenced_ = false;
 };

@@ -3,10 +3,12 @@
 // SSML reader, the Czech names of characters and keys, and the settings.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "integration/speechd/EventChannel.h"
 #include "integration/speechd/Protocol.h"
 #include "integration/speechd/Speaker.h"
 #include "integration/speechd/SpokenKeys.h"
@@ -114,6 +116,28 @@ TEST(AudioEvent, EscapesLineFeedsAndTheEscapeByteAndCountsSamples) {
   EXPECT_EQ(data.find('\n'), std::string::npos);
   EXPECT_EQ(unescapeAudio(data), samples);
   EXPECT_EQ(data.size(), samples.size() + 6);  // 0x0A and 0x7D, each three times
+}
+
+// The server loses a stop that comes while it is still finishing the previous one, so a
+// message stopped as soon as it was taken reports its stop only after kEarliestStop, and once.
+TEST(EventChannel, HoldsAStopThatComesJustAfterTheMessageWasTaken) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::pair<std::string, Clock::time_point>> written;
+  EventChannel events([&](std::string_view s) { written.emplace_back(s, Clock::now()); });
+  const std::uint64_t first = events.accept();
+  const Clock::time_point taken = written.back().second;
+  EXPECT_EQ(events.silenceCurrent(), first);
+  events.finish(first, Ending::Stop);
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_EQ(written[1].first, "701 BEGIN\n");
+  EXPECT_EQ(written[2].first, "703 STOP\n");
+  EXPECT_GE(written[2].second - taken, EventChannel::kEarliestStop);
+  events.finish(first, Ending::Stop);  // already ended: nothing more
+  EXPECT_EQ(written.size(), 3u);
+
+  const std::uint64_t second = events.accept();
+  events.finish(second, Ending::End);
+  EXPECT_EQ(written.back().first, "702 END\n");
 }
 
 TEST(Ssml, SpeaksTheTextAndSplitsItAtMarks) {
