@@ -144,10 +144,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   BuildControls();
   // A results record that cannot be written is said once, spoken and shown; the game goes on.
-  results.SetFailureNotice(this, [this](const QString& notice) {
-    ShowQuestion(notice);
-    SpeakText(notice);
-  });
+  results.SetFailureNotice(this, [this](const QString& notice) { ShowNotice(notice); });
 
   // Messages of the engine ("Load Error.", a device error) appear as message boxes over the
   // game; the hook is in place before the engine is created.

@@ -102,6 +102,8 @@ class Form1 : public QWidget {
   PictureBox* pictNextLetter = nullptr;
   PictureBox* pictHelp = nullptr;
   QTimer* Timer1 = nullptr;  // the 200 ms game clock, stopped until a list is opened
+  // Ends a notice in the question panel (kNoticeMs after it came); made with the first notice.
+  QTimer* noticeTimer = nullptr;
 
   // --- Operations -----------------------------------------------------------------------------
   // Places the marker under cell index (before cell 0 for -1, after the last letter for
@@ -164,6 +166,11 @@ class Form1 : public QWidget {
 
   // Shows and speaks the end with the score and stops the clock.
   void EndGame();
+  // A notice of the game's own (a results record that cannot be saved): said once, and shown
+  // in the question panel for kNoticeMs, after which the question is back (see
+  // play::Round::noticeShown).
+  void ShowNotice(const QString& notice);
+  static constexpr int kNoticeMs = 10000;
 
   frmHelp* helpWindow() const { return help_; }
 

@@ -198,10 +198,13 @@ void Form1::ShowRound() {
   ShowChanged(lbPos, round.positionShown, shownPosition_);
   ShowChanged(lbScore, round.scoreShown, shownScore_);
   ShowChanged(lbTime, round.timeShown, shownTime_);
-  if (round.questionShown != shownQuestion_) {
-    shownQuestion_ = round.questionShown;
-    ShowQuestion(round.questionShown);
+  if (const QString& text = round.QuestionPanelText(); text != shownQuestion_) {
+    shownQuestion_ = text;
+    ShowQuestion(text);
   }
+  // A notice in the light blue of the game's own letters, so that it is not taken for the
+  // question.
+  SetTextColour(lbQuestion, round.noticeShown.isEmpty() ? kLetterColour : kRevealedColour);
   Picture1->setVisible(round.markerVisible);
   PlaceButtons(round.wordLength > kFirstRowCells);
 }
@@ -280,6 +283,21 @@ void Form1::ReadWord() {
 
 void Form1::EndGame() {
   Perform(round.EndGame());
+}
+
+void Form1::ShowNotice(const QString& notice) {
+  if (!noticeTimer) {
+    noticeTimer = new QTimer(this);
+    noticeTimer->setSingleShot(true);
+    connect(noticeTimer, &QTimer::timeout, this, [this] {
+      round.EndNotice();
+      ShowRound();
+    });
+  }
+  round.ShowNotice(notice);
+  ShowRound();
+  noticeTimer->start(kNoticeMs);
+  SpeakText(notice);
 }
 
 void Form1::Timer1_Timer() {

@@ -229,6 +229,7 @@ Reaction Round::NextWord() {
     r.Say(currentQuestion + QStringLiteral(". ") + PlainNumber(wordLength));
   r.At(Cue::Kind::Cursor, 0);
   questionShown = currentQuestion;
+  noticeShown.clear();  // the new question is what the pupil reads now
   r.At(Cue::Kind::Show);
   r.At(Cue::Kind::FocusQuestion);
   return r;
@@ -464,6 +465,7 @@ Reaction Round::EndGame() {
   Reaction r;
   r.Log(Ended(WordEnd::Unfinished, 0));
   questionShown = QStringLiteral("Konec hry");
+  noticeShown.clear();
   markerVisible = false;  // no cell is waiting for a letter any more
   r.At(Cue::Kind::Show);
   r.At(Cue::Kind::FocusQuestion);
@@ -560,6 +562,7 @@ Reaction Round::MoveTo(int cell) {
 
 Reaction Round::ReadQuestion() {
   Reaction r;
+  noticeShown.clear();  // asked for: the question is back in its panel before it is read
   Report(r, currentQuestion + QStringLiteral(", ") + SpacedNumber(wordLength), Panel::Question);
   return r;
 }

@@ -170,6 +170,18 @@ class Round {
 
   // What the panels show.
   QString questionShown;
+  // A notice of the game's own ("Výsledky se nedají uložit: …"), shown in the question panel
+  // while it is spoken and a little longer (the view's timer ends it by EndNotice), so that a
+  // pupil who sees poorly can read it in the panel's large letters. The question is never away
+  // for long: it comes back when the time is over, when the pupil asks for it (Up) and when
+  // the panel gets news (the next word, the end of the game). Empty: the question shows.
+  QString noticeShown;
+  // What the question panel shows: the notice while there is one, else the question.
+  const QString& QuestionPanelText() const {
+    return noticeShown.isEmpty() ? questionShown : noticeShown;
+  }
+  void ShowNotice(const QString& text) { noticeShown = text; }
+  void EndNotice() { noticeShown.clear(); }
   QString positionShown = QStringLiteral("Pozice");
   QString scoreShown = QStringLiteral("Body");
   QString timeShown = QStringLiteral("Čas");

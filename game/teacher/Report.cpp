@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "game/play/SpellingHints.h"
 #include "game/speech/Module1.h"
 #include "game/teacher/Console.h"
 #include "platform/files/InputFile.h"
@@ -335,6 +336,17 @@ QString PupilsTable(const std::vector<PupilLog>& logs, const std::vector<Entry>&
                cells);
 }
 
+// A spelling rule as the teacher knows it: its Czech name ("tvrdé y po tvrdé souhlásce"). The
+// log keeps the rule's id, which spreadsheets and scripts read; an id this version does not
+// know (a log of a newer game) is shown as the log has it.
+QString RuleLabel(const QString& id) {
+  if (const auto rule = spelling::RuleFromId(id.toStdString())) {
+    const std::u16string_view name = spelling::RuleName(*rule);
+    return QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+  }
+  return id;
+}
+
 // Per list, the spelling rules spoken most often and how often the letter tried once more
 // after them was right.
 QString RulesTable(const std::vector<Entry>& entries) {
@@ -359,8 +371,9 @@ QString RulesTable(const std::vector<Entry>& entries) {
                      [](const auto& a, const auto& b) { return a.second.given > b.second.given; });
     if (sorted.size() > kTopRulesPerList) sorted.resize(kTopRulesPerList);
     for (const auto& [rule, u] : sorted)
-      rows.push_back(Cell(list) + Cell(rule) + NumberCell(u.given) + NumberCell(u.tried) +
-                     NumberCell(u.right) + Cell(Percent(u.right, u.tried), true));
+      rows.push_back(Cell(list) + Cell(RuleLabel(rule)) + NumberCell(u.given) +
+                     NumberCell(u.tried) + NumberCell(u.right) +
+                     Cell(Percent(u.right, u.tried), true));
   }
   return QStringLiteral("<h2>Pravidla pravopisu podle seznamů</h2>") +
          Table({QStringLiteral("Seznam"), QStringLiteral("Pravidlo"), QStringLiteral("Řečeno"),

@@ -3,6 +3,8 @@
 // sounds play, and in which order the results log gets its records.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/play/Round.h"
 #include "game/speech/CharName.h"
 #include "game/wordlist/WordList.h"
@@ -180,6 +182,41 @@ TEST(Round, TimedGameEndsAtZero) {
   EXPECT_TRUE(round.gameOver);
   EXPECT_EQ(empties, 5);
   EXPECT_EQ(round.timeText, QStringLiteral("00:00"));
+}
+
+// A notice of the game's own takes the question panel for a while; the question comes back
+// when the time is over (the view's EndNotice), when the pupil asks for it (Up, read aloud or
+// by a screen reader) and when the panel has news. The pupil's other keys leave the notice.
+TEST(Round, TheQuestionComesBackAfterANotice) {
+  const QString notice = QStringLiteral("Výsledky se nedají uložit: na disku není místo");
+  struct Case {
+    const char* what;
+    std::function<void(Round&)> step;
+    const char* panel;  // what the question panel shows afterwards
+  };
+  const std::vector<Case> cases = {
+      {"the time is over", [](Round& r) { r.EndNotice(); }, "Zvíře"},
+      {"Up", [](Round& r) { r.ReadQuestion(); }, "Zvíře"},
+      {"Up with a screen reader",
+       [](Round& r) {
+         r.options.screenReader = true;
+         r.ReadQuestion();
+       },
+       "Zvíře"},
+      {"the next word", [](Round& r) { r.NextWord(); }, "Pták"},
+      {"the end of the game", [](Round& r) { r.EndGame(); }, "Konec hry"},
+      {"a letter typed", [](Round& r) { r.Type(u'p'); }, nullptr},
+      {"a hint", [](Round& r) { r.Hint(); }, nullptr},
+      {"the word read", [](Round& r) { r.ReadWord(); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    Round round = Opened("Zvíře;pes\nPták;kos\n");
+    round.ShowNotice(notice);
+    EXPECT_EQ(round.QuestionPanelText(), notice) << c.what;
+    EXPECT_EQ(round.questionShown, QStringLiteral("Zvíře")) << c.what;  // kept meanwhile
+    c.step(round);
+    EXPECT_EQ(round.QuestionPanelText(), c.panel ? QString::fromUtf8(c.panel) : notice) << c.what;
+  }
 }
 
 TEST(Round, SpellingHintsOptionIsKept) {

@@ -171,3 +171,19 @@ TEST_F(ReportCommand, AClassIsFoundInItsHomesAndNamed) {
   EXPECT_TRUE(html.contains(QStringLiteral("3 žáci, 5 her, 5 slov")));
   EXPECT_TRUE(html.contains(QStringLiteral("<td>KOČKA</td><td>napoprvé</td>")));
 }
+
+TEST_F(ReportCommand, TheLogKeepsTheRuleIdAndThePageItsName) {
+  hadanka::WordResult hinted = Word(QStringLiteral("ČIŽ"), 16);
+  hinted.rule = QStringLiteral("mekka-souhlaska");
+  hinted.secondTryRight = true;
+  ASSERT_TRUE(hadanka::AppendWordResult(log, hinted));
+  // The column other tools read holds the id, as before.
+  EXPECT_TRUE(ReadAll(log).contains(QStringLiteral(";mekka-souhlaska;ano")));
+
+  const Outcome r = Report({QStringLiteral("--log"), log, QStringLiteral("-o"), page});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString();
+  const QString html = ReadAll(page);
+  EXPECT_TRUE(
+      html.contains(QStringLiteral("<td>barvy.txt</td><td>měkké i po měkké souhlásce</td>")));
+  EXPECT_FALSE(html.contains(QStringLiteral("mekka-souhlaska")));
+}

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include "game/play/SpellingHints.h"
 #include "game/teacher/Report.h"
 #include "game/teacher/ResultsLog.h"
 
@@ -170,18 +171,50 @@ TEST(Report, RulesPerListWithTheirSecondTries) {
     records[i].rule = QString::fromLatin1(id);
     records[i].secondTryRight = second;
   };
-  rule(0, "tvrda-y", true);
-  rule(1, "tvrda-y", false);
-  rule(2, "tvrda-y", true);
-  rule(3, "vyjmenovana-b", std::nullopt);  // the game ended before the second try
+  rule(0, "tvrda-souhlaska", true);
+  rule(1, "tvrda-souhlaska", false);
+  rule(2, "tvrda-souhlaska", true);
+  rule(3, "vyjmenovane-slovo", std::nullopt);  // the game ended before the second try
   const QString html = BuildReportHtml(records, {});
-  EXPECT_TRUE(html.contains(QStringLiteral(
-      "<td>barvy.txt</td><td>tvrda-y</td><td class=\"n\">3</td><td class=\"n\">3</td>"
-      "<td class=\"n\">2</td><td class=\"n\">67 %</td>")));
-  const qsizetype first = html.indexOf(QStringLiteral("<td>tvrda-y</td>"));
-  EXPECT_LT(first, html.indexOf(QStringLiteral("<td>vyjmenovana-b</td><td class=\"n\">1</td>"
+  EXPECT_TRUE(html.contains(
+      QStringLiteral("<td>barvy.txt</td><td>tvrdé y po tvrdé souhlásce</td><td class=\"n\">3</td>"
+                     "<td class=\"n\">3</td><td class=\"n\">2</td><td class=\"n\">67 %</td>")));
+  const qsizetype first = html.indexOf(QStringLiteral("<td>tvrdé y po tvrdé souhlásce</td>"));
+  EXPECT_LT(first, html.indexOf(QStringLiteral("<td>vyjmenovaná slova</td><td class=\"n\">1</td>"
                                                "<td class=\"n\">0</td>")));
   EXPECT_FALSE(BuildReportHtml(TwoGames(), {}).contains(QStringLiteral("Pravidla pravopisu")));
+}
+
+// The log keeps a rule's id (for spreadsheets and scripts); the teacher reads its Czech name,
+// for every rule the game can speak. An id this version does not know is shown as it is.
+TEST(Report, RulesAreNamedInCzech) {
+  namespace spelling = hadanka::spelling;
+  std::vector<WordResult> records;
+  std::vector<std::pair<QString, QString>> rules;  // id, name
+  for (int r = 0; r <= static_cast<int>(spelling::Rule::DoubleLetter); ++r) {
+    const auto rule = static_cast<spelling::Rule>(r);
+    const std::u16string_view name = spelling::RuleName(rule);
+    rules.emplace_back(QString::fromLatin1(spelling::RuleId(rule)),
+                       QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+  }
+  rules.emplace_back(QStringLiteral("pravidlo-nove-verze"), QStringLiteral("pravidlo-nove-verze"));
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    // A list each, so that no rule falls out of a list's most needed ones.
+    WordResult w = Word(kMonday, QStringLiteral("SLOVO%1").arg(i), outcome::kWrong, 0);
+    w.list = QStringLiteral("seznam%1.txt").arg(i);
+    w.rule = rules[i].first;
+    w.secondTryRight = true;
+    records.push_back(w);
+  }
+  const QString html = BuildReportHtml(records, {});
+  for (const auto& [id, name] : rules) {
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>") + name + QStringLiteral("</td>")))
+        << id.toStdString();
+    if (id != name) {
+      EXPECT_FALSE(html.contains(QStringLiteral("<td>") + id + QStringLiteral("</td>")))
+          << id.toStdString();
+    }
+  }
 }
 
 TEST(Report, RecordsTheGameCouldNotSaveAreListed) {

@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include "game/main/Form1.h"
+#include "game/main/Look.h"
 #include "game/play/Clock.h"
 #include "game/speech/Module1.h"
 #include "game/teacher/Report.h"
@@ -397,13 +398,49 @@ class ResultsLogTest : public QObject {
     QCoreApplication::processEvents();
     const QString notice = QStringLiteral(
         "Výsledky se nedají uložit: na místě souboru s výsledky není obyčejný soubor");
+    // Shown in the question's place, in the game's own light blue, for a while.
     QCOMPARE(f.lbQuestion->text(), notice);
+    QCOMPARE(f.lbQuestion->palette().color(QPalette::WindowText), hadanka::kRevealedColour);
+    QVERIFY(f.noticeTimer && f.noticeTimer->isActive() && f.noticeTimer->isSingleShot());
+    QCOMPARE(f.noticeTimer->interval(), Form1::kNoticeMs);
+    // Then the question is back, to be read again before the next word.
+    f.noticeTimer->setInterval(0);  // the time is over now rather than in 10 s
+    QTRY_COMPARE(f.lbQuestion->text(), QStringLiteral("Barva sněhu"));
+    QCOMPARE(f.lbQuestion->palette().color(QPalette::WindowText), hadanka::kLetterColour);
     f.pictNextWord_Click();
     w.Type(QStringLiteral("pes"));
     QVERIFY(f.results.Drain());
     QCoreApplication::processEvents();
     QCOMPARE(w.harness.said().count(notice), 1);
     QCOMPARE(f.score, 7);
+  }
+
+  // A word given up with Enter: its record fails just as the next question shows. The notice
+  // takes the panel, and Up (read the question) brings the question back at once.
+  void theQuestionIsBackWhenThePupilAsks() {
+    QTemporaryDir dir;
+    const QString list = WriteList(dir, QStringLiteral("zvířata.txt"), kList);
+    const QString log = dir.filePath(QStringLiteral("vysledky.csv"));
+    QDir().mkpath(log);  // a folder in its place
+    Window w(list, log);
+    Form1& f = *w.form;
+    f.pictOpen_Click();
+    f.pictNextWord_Click();
+    QVERIFY(f.results.Drain());
+    QCoreApplication::processEvents();
+    const QString notice =
+        QStringLiteral("Výsledky se nedají uložit: na místě souboru s výsledky je složka");
+    QCOMPARE(f.lbQuestion->text(), notice);
+    QVERIFY(f.noticeTimer && f.noticeTimer->isActive());
+    f.Form_KeyDown(hadanka::vk::Up, 0);
+    QCOMPARE(f.lbQuestion->text(), QStringLiteral("Kdo štěká"));
+    QCOMPARE(f.lbQuestion->palette().color(QPalette::WindowText), hadanka::kLetterColour);
+    QVERIFY(w.harness.said().contains(QStringLiteral("Kdo štěká,  3")));
+    // The timer's end leaves the question as it is; the notice was said once.
+    f.noticeTimer->setInterval(0);
+    QTest::qWait(20);
+    QCOMPARE(f.lbQuestion->text(), QStringLiteral("Kdo štěká"));
+    QCOMPARE(w.harness.said().count(notice), 1);
   }
 
   void aGameLeavesOneRecordPerWord() {
