@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/play/SpellingHints.h"
 #include "game/teacher/Report.h"
 #include "game/teacher/ResultsLog.h"
 
@@ -26,7 +27,9 @@ constexpr int kWeeks = 40, kGamesPerWeek = 3, kWordsPerGame = 20;
 std::vector<hadanka::WordResult> SchoolYear(int pupil) {
   static const char* const kWords[] = {"KOČKA", "PES",  "MYŠ",   "BYLINA", "VYDRA",
                                        "DŮM",   "ÚKOL", "LÍSKA", "SMRK",   "ŽÁBA"};
-  static const char* const kRules[] = {"tvrda-y", "mekka-i", "vyjmenovana-b", "u-krouzkem"};
+  using hadanka::spelling::Rule;
+  static const Rule kRules[] = {Rule::HardConsonant, Rule::SoftConsonant, Rule::ListedWord,
+                                Rule::RingU};
   QRandomGenerator random(static_cast<quint32>(pupil + 1));
   std::vector<hadanka::WordResult> records;
   const QDate start(2026, 9, 1);
@@ -52,7 +55,8 @@ std::vector<hadanka::WordResult> SchoolYear(int pupil) {
         if (roll >= 8) {
           r.typedWrong = QStringLiteral("Y");
           r.expected = QStringLiteral("I");
-          r.rule = QString::fromLatin1(kRules[random.bounded(4)]);
+          const std::string_view id = hadanka::spelling::RuleId(kRules[random.bounded(4)]);
+          r.rule = QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size()));
           r.secondTryRight = random.bounded(2) == 0;
         }
         records.push_back(r);
