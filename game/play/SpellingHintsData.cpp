@@ -26,7 +26,7 @@ bool readText(const QString& path, std::u16string& text, QString* error) {
 }  // namespace
 
 QString ToQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 std::u16string ToU16(const QString& text) {

@@ -36,7 +36,8 @@ const QString kNoLists = QStringLiteral("není tu žádný seznam slov");
 QString Lower(const QString& s) {
   const std::u16string lower = platform::text::toLower(std::u16string_view(
       reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())));
-  return QString::fromUtf16(lower.data(), static_cast<qsizetype>(lower.size()));
+  return QString(reinterpret_cast<const QChar*>(lower.data()),
+                 static_cast<qsizetype>(lower.size()));
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ namespace {
 namespace text = platform::text;
 
 QString FromU16(std::u16string_view s) {
-  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+  // Taken as it stands: QString::fromUtf16 would read a leading U+FFFE as a byte-order mark
+  // and swap the bytes of the rest, making line breaks out of letters.
+  return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
 }
 
 bool IsDigit(char16_t c) {
