@@ -41,12 +41,15 @@ two words with no pause and a voiced phone on both sides):
   vowel minus that of its first, in semitones, averaged over the words of two vowels or more;
   and the next word's first vowel minus the last vowel of the word before, averaged over the
   boundaries without a pause.
-- MFCC distance to the source: the mel-cepstral distance (c1..c12 of 26 log mel bands from 100
-  to 7000 Hz, 25 ms frames every 10 ms; 10/ln 10 * sqrt(2 * sum of squared differences), dB)
-  between the engine's rendering of a sentence and Festival's rendering of the same sentence
-  with the voice the engine's voice was built from, averaged along the DTW path between the
-  two; the mean over the sentences. The floor is Festival against itself slowed by a tenth
-  (Duration_Stretch 1.1): what timing alone leaves after the alignment.
+- mel-cepstral distortion to the source (MCD): between the engine's rendering of a sentence
+  and Festival's rendering of the same sentence with the voice the engine's voice was built
+  from, both at 22,050 Hz: mel-cepstra c1..c24 (alpha 0.455; the log amplitude spectrum of
+  25 ms Hamming frames every 10 ms, smoothed to quefrencies up to 2.5 ms) of the frames within
+  40 dB of the loudest, aligned by DTW; 10/ln 10 * sqrt(2 * sum of squared differences) per
+  frame pair, averaged along the path, then over the sentences. The floor is Festival against
+  itself slowed by a tenth (Duration_Stretch 1.1): what timing alone leaves after the
+  alignment; beside it, Festival at the flat pitch the voice is recorded at against itself:
+  what the flat pitch alone costs.
 """
 
 import argparse
@@ -511,34 +514,69 @@ def boundary_figures(wavs, segments, kinds, asl):
     }
 
 
-def mfcc(x, rate, bands=26, coefficients=12):
-    """c1..c12 every 10 ms of the frames that are speech (within 40 dB of the loudest)."""
+# The mel-cepstral distortion (MCD): mel-cepstra c1..c24 of both renderings at one rate, the
+# frames aligned by DTW. A mel-cepstrum is the cepstrum of the log amplitude spectrum on a
+# frequency axis warped by a first-order all-pass (alpha 0.455 approximates the mel scale at
+# 22,050 Hz); with c_m the coefficient of cos(m w) in ln|X|, 10/ln 10 * sqrt(2 * sum of the
+# squared differences) is the RMS difference of the two log spectra in dB along the warped
+# axis, c0 (the level) left out.
+MCD_RATE = 22050
+MCD_ALPHA = 0.455
+MCD_ORDER = 24
+# The log spectrum is smoothed to its envelope by keeping quefrencies up to 2.5 ms, below the
+# shortest pitch period of the voices (the Child's 280 Hz, 3.6 ms): the harmonics of the
+# source's own pitch, which the flat-pitch units do not share, stay out of the distance.
+MCD_QUEFRENCY = 0.0025
+
+
+def resample(x, rate, to):
+    """x at `to` Hz: its spectrum cut (or padded) at the new Nyquist frequency."""
+    if rate == to or not len(x):
+        return x
+    m = int(round(len(x) * to / rate))
+    spectrum = np.fft.rfft(x)
+    out = np.zeros(m // 2 + 1, dtype=complex)
+    k = min(len(spectrum), len(out))
+    out[:k] = spectrum[:k]
+    return np.fft.irfft(out, m) * (m / len(x))
+
+
+def freqt(c, order, alpha):
+    """Cepstra (frames x coefficients, c_m of cos(m w)) to the frequency axis warped by the
+    all-pass of `alpha`: the recursion of Oppenheim and Johnson, as SPTK's freqt computes it."""
+    g = np.zeros((c.shape[0], order + 1))
+    b = 1 - alpha * alpha
+    for i in range(c.shape[1] - 1, -1, -1):
+        d = g.copy()
+        g[:, 0] = c[:, i] + alpha * d[:, 0]
+        g[:, 1] = b * d[:, 0] + alpha * d[:, 1]
+        for j in range(2, order + 1):
+            g[:, j] = d[:, j - 1] + alpha * (d[:, j] - g[:, j - 1])
+    return g
+
+
+def mel_cepstrum(x, rate):
+    """c1..c24 every 10 ms (25 ms Hamming frames at 22,050 Hz) of the frames that are speech
+    (within 40 dB of the loudest)."""
+    x, rate = resample(x, rate, MCD_RATE), MCD_RATE
     n, step = int(0.025 * rate), int(0.01 * rate)
     count = max(0, (len(x) - n) // step + 1)
     if not count:
-        return np.zeros((0, coefficients))
+        return np.zeros((0, MCD_ORDER))
     size = 1 << int(np.ceil(np.log2(n)))
     frames = x[np.arange(count)[:, None] * step + np.arange(n)[None, :]] * np.hamming(n)
-    power = np.abs(np.fft.rfft(frames, size)) ** 2
-
-    def mel(f):
-        return 2595 * np.log10(1 + f / 700.0)
-
-    edges = 700 * (10 ** (np.linspace(mel(100), mel(7000), bands + 2) / 2595) - 1)
-    freqs = np.fft.rfftfreq(size, 1.0 / rate)
-    fb = np.zeros((bands, len(freqs)))
-    for k in range(bands):
-        a, c, b = edges[k], edges[k + 1], edges[k + 2]
-        fb[k] = np.clip(np.minimum((freqs - a) / (c - a), (b - freqs) / (b - c)), 0, None)
-    energies = np.log(np.maximum(power @ fb.T, 1e-12))
-    k = np.arange(bands)
-    dct = np.cos(np.pi / bands * (k[None, :] + 0.5) * np.arange(1, coefficients + 1)[:, None]) * np.sqrt(2.0 / bands)
+    amplitude = np.abs(np.fft.rfft(frames, size))
+    # Bins more than 100 dB under the frame's loudest are held there (digital silence).
+    log = np.log(np.maximum(amplitude, 1e-5 * np.max(amplitude, axis=1, keepdims=True) + 1e-20))
+    cepstrum = np.fft.irfft(log, size)[:, : int(MCD_QUEFRENCY * rate) + 1]
+    cepstrum[:, 1:] *= 2  # the real cepstrum's c_m and c_-m: the coefficient of cos(m w)
     total = db(np.mean(frames ** 2, axis=1))
-    return (energies @ dct.T)[total > np.max(total) - 40]
+    return freqt(cepstrum, MCD_ORDER, MCD_ALPHA)[total > np.max(total) - 40, 1:]
 
 
 def dtw_distance(a, b):
-    """Mean mel-cepstral distance (dB) along the DTW path between two MFCC sequences."""
+    """Mean mel-cepstral distortion (dB) along the DTW path between two mel-cepstrum sequences:
+    the path's summed frame distances over its number of steps."""
     if not len(a) or not len(b):
         return None
     cost = (10 / np.log(10)) * np.sqrt(2 * np.sum((a[:, None, :] - b[None, :, :]) ** 2, axis=2))
@@ -576,15 +614,43 @@ def sentences_of(wavs, segments):
 
 
 def mean_distance(pairs):
-    d = [dtw_distance(mfcc(x, r), mfcc(y, q)) for (x, r), (y, q) in pairs]
+    d = [dtw_distance(mel_cepstrum(x, r), mel_cepstrum(y, q)) for (x, r), (y, q) in pairs]
     d = [v for v in d if v is not None]
     return float(np.mean(d)) if d else None
 
 
 def source_distance(engine_wavs, engine_segments, festival_wavs):
-    """Mean over the sentences of the DTW mel-cepstral distance to Festival's rendering."""
+    """Mean over the sentences of the DTW mel-cepstral distortion to Festival's rendering."""
     ours, rate = sentences_of(engine_wavs, engine_segments)
     return mean_distance(zip([(o, rate) for o in ours], festival_wavs))
+
+
+def self_test():
+    """The distortion's scale, checked where it is known: noise against the same noise through
+    1 - 0.5 z^-1 is the RMS difference of their log spectra in dB along the warped axis, the
+    filter's response less its mean; level and sample rate do not count. Returns 0 when all
+    hold."""
+    rng = np.random.default_rng(7)
+    x = 0.1 * rng.standard_normal(2 * MCD_RATE)
+    filtered = np.convolve(x, [1.0, -0.5])[: len(x)]
+    warped = (np.arange(4096) + 0.5) * np.pi / 4096
+    # The frequency each point of the warped axis stands for: the all-pass of -alpha.
+    w = warped + 2 * np.arctan(-MCD_ALPHA * np.sin(warped) / (1 + MCD_ALPHA * np.cos(warped)))
+    response = 20 * np.log10(np.abs(1 - 0.5 * np.exp(-1j * w)))
+    expected = float(np.sqrt(np.mean((response - np.mean(response)) ** 2)))
+    mc = mel_cepstrum(x, MCD_RATE)
+    checks = [
+        ("filter", dtw_distance(mc, mel_cepstrum(filtered, MCD_RATE)), expected, 0.05 * expected),
+        ("level", dtw_distance(mc, mel_cepstrum(4 * x, MCD_RATE)), 0.0, 1e-6),
+        ("44.1 kHz", dtw_distance(mc, mel_cepstrum(resample(x, MCD_RATE, 44100), 44100)), 0.0, 0.05),
+        ("frames repeated", dtw_distance(mc, np.repeat(mc, 2, axis=0)), 0.0, 1e-9),
+    ]
+    failed = 0
+    for what, got, want, tolerance in checks:
+        ok = abs(got - want) <= tolerance
+        failed += not ok
+        print("%-16s %8.3f dB, expected %.3f: %s" % (what, got, want, "ok" if ok else "WRONG"))
+    return 1 if failed else 0
 
 
 def sentences():
@@ -610,12 +676,17 @@ def render_engine(tool, voice, text_file, work, name, flow=False):
     return [read_wav(wav)], [segs]
 
 
-def render_festival(voice, lines, work, stretch=None):
-    """Festival reads each sentence from text; its segments carry the word they belong to."""
+def render_festival(voice, lines, work, stretch=None, flat=None):
+    """Festival reads each sentence from text; its segments carry the word they belong to.
+    `stretch` slows it down (Duration_Stretch); `flat` holds its pitch at that many Hz (the
+    Czech intonation's contours scaled by an F0 deviation of 0)."""
     scm = ["(voice_%s)" % voice]
     if stretch:
         scm.append("(Parameter.set 'Duration_Stretch %s)" % stretch)
-    tag = voice + ("-slow" if stretch else "")
+    if flat:
+        scm.append("(set! int_general_params (list (list 'targ_func czech-int-targets) "
+                   "'(f0_mean %d) '(f0_std 0)))" % flat)
+    tag = voice + ("-slow" if stretch else "") + ("-flat" if flat else "")
     for k, s in enumerate(lines):
         s = s.replace("\\", " ").replace('"', " ")
         scm.append('(set! utt (utt.synth (Utterance Text "%s")))' % s)
@@ -659,6 +730,8 @@ def render_espeak(work, voice=("-v", "en"), name="espeak-en"):
 # The engine's voices and the Festival voices they are recorded from
 # (tools/voicebuild/CMakeLists.txt); those the build made are measured.
 VOICES = [("Male", "machac"), ("Female", "dita"), ("Child", "krb"), ("Male2", "ph")]
+# The flat pitch each voice is recorded at, Hz.
+FLAT_PITCH = {"machac": 100, "dita": 200, "krb": 280, "ph": 140}
 
 
 def built_voices(build):
@@ -693,11 +766,14 @@ def print_boundary_table(columns, res, lines, work, sources):
     fig = {n: boundary_figures(byname[n][0], byname[n][1], byname[n][2], res[n]["asl"]) for n in names}
     for n in names:
         src = sources.get(n.replace(FLOW, ""))
-        fig[n]["mfcc"] = source_distance(byname[n][0], byname[n][1], byname[src][0]) if src else None
-    floors = {}
+        fig[n]["mcd"] = source_distance(byname[n][0], byname[n][1], byname[src][0]) if src else None
+    floors, flats = {}, {}
     for v, src in sources.items():
         slowed, _ = render_festival("czech_" + src, lines, work, stretch="1.1")
         floors[src] = mean_distance(zip(byname[src][0], slowed))
+        # What the flat pitch the units are recorded at costs by itself.
+        flat, _ = render_festival("czech_" + src, lines, work, flat=FLAT_PITCH[src])
+        flats[src] = mean_distance(zip(byname[src][0], flat))
     rows = [
         ("boundaries measured (no pause, voiced both sides)", "boundaries", "%d", "–"),
         ("median level dip at those boundaries, dB", "bdip", "%.1f", ">= -6"),
@@ -706,7 +782,7 @@ def print_boundary_table(columns, res, lines, work, sources):
         ("F0 change inside a word (mean), st", "f0_word", "%+.2f", "–"),
         ("F0 jump to the next word (mean), st", "f0_jump", "%+.2f", "±0.3"),
         ("  F0 change inside a word / jump, medians, st", None, None, "–"),
-        ("MFCC distance to the source voice, dB", "mfcc", "%.1f", "<= 15"),
+        ("mel-cepstral distortion to the source (c1-c24), dB", "mcd", "%.1f", "<= 15"),
     ]
     print()
     print("word boundaries: every voice described and flowing (flow), beside its Festival source")
@@ -717,15 +793,22 @@ def print_boundary_table(columns, res, lines, work, sources):
         else:
             cells = ["–" if fig[n][key] is None else f % fig[n][key] for n in names]
         print("%-50s" % title + "".join("%12s" % c for c in cells) + "%13s" % goal)
-    print("MFCC floor (Festival against itself slowed by a tenth): " +
+    print("mel-cepstral distortion floor (Festival against itself slowed by a tenth): " +
           ", ".join("%s %.1f dB" % (src, d) for src, d in floors.items() if d is not None))
+    print("Festival at the voice's flat pitch against itself: " +
+          ", ".join("%s %.1f dB" % (src, d) for src, d in flats.items() if d is not None))
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--build", required=True)
-    ap.add_argument("--tool", required=True)
+    ap.add_argument("--self-test", action="store_true", help="check the distortion's scale")
+    ap.add_argument("--build")
+    ap.add_argument("--tool")
     args = ap.parse_args()
+    if args.self_test:
+        return self_test()
+    if not args.build or not args.tool:
+        ap.error("--build and --tool are required")
     if not os.path.exists(CITACE):
         print("bench voice quality: %s missing (fortunes-cs)" % CITACE)
         return 0

@@ -326,7 +326,7 @@ std::size_t RecordFestival(const std::string& voice, double f0, const std::files
     // the carrier before, the unit's phones, the carrier after and the trailing pause.
     std::vector<Phone> phones;
     if (!u.phones.empty()) {
-      const Carrier carrier = CarrierOf(u);
+      const Carrier carrier = CarrierOf(u, options.carriers);
       if (!carrier.before.name.empty()) phones.push_back(carrier.before);
       phones.insert(phones.end(), u.phones.begin(), u.phones.end());
       phones.push_back(carrier.after);
@@ -349,7 +349,7 @@ std::size_t RecordFestival(const std::string& voice, double f0, const std::files
       // the unit's last phone.
       const auto& seg = results[r++].segments;
       const std::size_t phones = units[k]->phones.size();
-      const std::size_t before = CarrierOf(*units[k]).before.name.empty() ? 0 : 1;
+      const std::size_t before = CarrierOf(*units[k], options.carriers).before.name.empty() ? 0 : 1;
       if (seg.size() >= phones + before + 2) {
         auto startOfPhone = [&](std::size_t phone) { return seg[phone + before].second; };
         auto endOfPhone = [&](std::size_t phone) { return startOfPhone(phone + 1); };

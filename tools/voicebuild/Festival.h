@@ -77,6 +77,9 @@ struct FestivalOptions {
   // Seconds by which a voiceless fricative alone (f s š ch) ends before Festival's boundary:
   // for a voice whose fricatives fade out before it, which dips every join after them.
   double fricativeTrim = 0;
+  // Consonants recorded between other vowels than the inventory's (CarrierOf): for a voice
+  // whose balance of a consonant with its vowels the inventory's carrier does not keep.
+  std::vector<ConsonantCarrier> carriers = {};
 };
 
 // A jump between neighbouring samples larger than a recording may have.

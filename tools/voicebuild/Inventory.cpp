@@ -2,6 +2,8 @@
 #include "tools/voicebuild/Inventory.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace mluvix::voice {
 
@@ -143,30 +145,38 @@ std::vector<InventoryUnit> makeInventory() {
 // are docs/voice.md's). k and ť start with their closure and end with their burst, where
 // the level says nothing: they keep "a". f sits between "u" and "o", which put it 19.5 and
 // 19.1 dB under its louder neighbour, as Festival's running speech has it (median 17 and 18
-// dB) where the carrier best for its edges ("o", "i") put it at 15.2 and 24.1 dB.
-struct ConsonantCarrier {
+// dB) where the carrier best for its edges ("o", "i") put it at 15.2 and 24.1 dB. ch sits
+// between "o" and "e" for the same reason: between "e" and "a" (best for its edges) it stood
+// 15.6, 15.5 and 13.0 dB under the vowels of machac, dita and krb against 17.1, 18.4 and 19.9
+// dB in their running speech; between "o" and "e", 15.9, 17.4 and 17.7 dB.
+struct CarrierRow {
   const char* phone;
   const char* before;
   const char* after;
 };
-constexpr ConsonantCarrier kConsonantCarriers[] = {
-    {"b", "u", "a"},  {"c", "o", "a"}, {"ch", "e", "a"}, {"c~", "e", "u"}, {"d", "o", "o"},
+constexpr CarrierRow kConsonantCarriers[] = {
+    {"b", "u", "a"},  {"c", "o", "a"}, {"ch", "o", "e"}, {"c~", "e", "u"}, {"d", "o", "o"},
     {"d~", "e", "o"}, {"f", "u", "o"}, {"g", "a", "u"},  {"h", "o", "o"},  {"j", "e", "u"},
     {"l", "u", "i"},  {"m", "e", "a"}, {"n", "e", "i"},  {"n~", "a", "a"}, {"r", "o", "a"},
     {"r~", "o", "e"}, {"s", "o", "e"}, {"s~", "u", "u"}, {"v", "o", "u"},  {"z", "a", "u"},
     {"z~", "o", "i"},
 };
 
-const ConsonantCarrier* consonantCarrier(const std::string& phone) {
-  for (const ConsonantCarrier& c : kConsonantCarriers) {
-    if (phone == c.phone) return &c;
+// The carrier of a consonant: the voice's own choice, else the table's; none for a vowel.
+std::optional<std::pair<std::string, std::string>> consonantCarrier(
+    const std::string& phone, const std::vector<ConsonantCarrier>& chosen) {
+  for (const ConsonantCarrier& c : chosen) {
+    if (phone == c.phone) return std::pair{c.before, c.after};
   }
-  return nullptr;
+  for (const CarrierRow& c : kConsonantCarriers) {
+    if (phone == c.phone) return std::pair<std::string, std::string>{c.before, c.after};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-Carrier CarrierOf(const InventoryUnit& unit) {
+Carrier CarrierOf(const InventoryUnit& unit, const std::vector<ConsonantCarrier>& chosen) {
   if (unit.phones.empty()) return {};
   // Festival's Czech voices have no diphone from a vowel into "i" or back (they would read a
   // "j" between them): "i" sits between two "m"s instead, which of the sonorants measured
@@ -175,12 +185,12 @@ Carrier CarrierOf(const InventoryUnit& unit) {
   const bool endsInVowel =
       unit.kind == UnitKind::Vowel || unit.kind == UnitKind::Pair || unit.kind == UnitKind::Stop;
   Carrier c{{"a", kCarrierSeconds}, {"a", kCarrierSeconds}};
-  const ConsonantCarrier* consonant = consonantCarrier(unit.phones.front().name);
+  const auto consonant = consonantCarrier(unit.phones.front().name, chosen);
   if (unit.kind == UnitKind::Vowel) {
     c.before.name = neighbourOf(unit.phones.front().name);
   } else if (consonant) {
-    c.before.name = consonant->before;
-    if (unit.phones.size() == 1) c.after.name = consonant->after;
+    c.before.name = consonant->first;
+    if (unit.phones.size() == 1) c.after.name = consonant->second;
   }
   if (endsInVowel) c.after.name = neighbourOf(unit.phones.back().name);
   // p and t get a closure of their own length before their release (the builder finds the

@@ -50,7 +50,14 @@ struct InventoryUnit {
 struct Carrier {
   Phone before, after;  // a phone with no name: a pause there
 };
-Carrier CarrierOf(const InventoryUnit& unit);
+// The vowels a consonant is recorded between, in place of the inventory's own (for a voice
+// whose balance of that consonant with its vowels another pair of vowels keeps better): the
+// consonant alone goes between `before` and `after`, a pair beginning with it after `before`.
+struct ConsonantCarrier {
+  std::string phone;  // Festival's phone of the consonant ("ch", "s~")
+  std::string before, after;
+};
+Carrier CarrierOf(const InventoryUnit& unit, const std::vector<ConsonantCarrier>& chosen = {});
 // Length of each carrier phone, seconds: long enough for the diphone into the unit to settle.
 // Festival's dita writes a full-scale noise burst into "a f a" with an "a" of 0.12 s, and
 // machac crashes on "a ď a" with one of 0.2 s; 0.15 s records every unit of both cleanly.

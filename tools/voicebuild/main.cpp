@@ -6,8 +6,8 @@
 //                      [--jobs N] [--quiet] [--strict]
 //   mluvix-voice info N [--units]
 //   mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--sonorant-lead S]
-//                                [--fricative-trim S] [--jobs N] [--batch N] [--tries N]
-//                                [--only U,U] DIR
+//                                [--fricative-trim S] [--carrier PHONE=V,V]... [--jobs N]
+//                                [--batch N] [--tries N] [--only U,U] DIR
 #include <unistd.h>
 
 #include <climits>
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,7 +38,8 @@ int usage() {
                "[--quiet] [--strict]\n"
                "  mluvix-voice info N [--units]\n"
                "  mluvix-voice record-festival --voice FESTVOICE [--f0 HZ] [--sonorant-lead S] "
-               "[--fricative-trim S] [--jobs N] [--batch N] [--tries N] [--only U,U,...] DIR\n"
+               "[--fricative-trim S] [--carrier PHONE=V,V]... [--jobs N] [--batch N] [--tries N] "
+               "[--only U,U,...] DIR\n"
                "  mluvix-voice --version\n";
   return 2;
 }
@@ -141,6 +143,19 @@ int recordFestival(const Args& a) {
     } else if (a[k] == "--fricative-trim") {
       if (!takeValue(a, k, v)) return usage();
       opt.fricativeTrim = std::clamp(std::atof(v.c_str()), 0.0, 0.03);
+    } else if (a[k] == "--carrier") {
+      // PHONE=BEFORE,AFTER: Festival's phone of a consonant and the vowels it goes between.
+      if (!takeValue(a, k, v)) return usage();
+      const std::size_t eq = v.find('='), comma = v.find(',', eq == std::string::npos ? 0 : eq);
+      if (eq == std::string::npos || eq == 0 || comma == std::string::npos || comma == eq + 1 ||
+          comma + 1 == v.size())
+        return usage();
+      const std::string before = v.substr(eq + 1, comma - eq - 1), after = v.substr(comma + 1);
+      const auto vowel = [](const std::string& p) {
+        return p.size() == 1 && std::string_view("aeiou").find(p[0]) != std::string_view::npos;
+      };
+      if (!vowel(before) || !vowel(after)) return usage();
+      opt.carriers.push_back({v.substr(0, eq), before, after});
     } else if (a[k] == "--only") {
       if (!takeValue(a, k, v)) return usage();
       std::size_t from = 0;

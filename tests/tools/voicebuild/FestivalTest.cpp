@@ -349,6 +349,31 @@ TEST(NoiseBurst, RealFestivalRecordings) {
   fs::remove_all(dir);
 }
 
+// A voice's own carrier for a consonant replaces the inventory's for that consonant alone
+// (both neighbours) and for the pairs it begins (the phone before), and for nothing else.
+TEST(Carrier, AVoicesOwnChoiceMovesOnlyItsConsonant) {
+  const std::vector<ConsonantCarrier> ph = {{"ch", "e", "a"}};
+  const struct {
+    const char16_t* unit;
+    const std::vector<ConsonantCarrier>* chosen;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {u"ch", nullptr, "o", "e"},  // the inventory's
+      {u"ch", &ph, "e", "a"},     {u"cha", nullptr, "o", "a"}, {u"cho", &ph, "e", "o"},
+      {u"chi", &ph, "e", "m"},    {u"s", &ph, "o", "e"},       {u"sa", &ph, "o", "a"},
+      {u"a", &ph, "a", "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::text::toUtf8(c.unit) + (c.chosen ? " with ch=e,a" : ""));
+    const InventoryUnit* unit = FindInventoryUnit(c.unit);
+    ASSERT_NE(unit, nullptr);
+    const Carrier carrier = c.chosen ? CarrierOf(*unit, *c.chosen) : CarrierOf(*unit);
+    EXPECT_EQ(carrier.before.name, c.before);
+    EXPECT_EQ(carrier.after.name, c.after);
+  }
+}
+
 // A sonorant lead cuts the units beginning with l m n ň j v that much before Festival's
 // boundary, and only those; a fricative trim ends f s š ch alone earlier, and only those.
 TEST(RecordFestival, SonorantLeadAndFricativeTrimMoveOnlyTheirUnits) {
