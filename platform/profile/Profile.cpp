@@ -97,10 +97,10 @@ bool parseInto(std::string_view bytes, Ini& ini) {
   // SimpleIni stops at a NUL character, which would hide every line after it from the reader
   // while writes still go there: a NUL is dropped, so that what is written reads back.
   std::erase(content, u'\0');
-  // SimpleIni drops a byte-order mark at the start of what it is given: a second mark (the
-  // first was the file's own) is dropped here too, so that the line after it is seen as
-  // SimpleIni will see it ("\uFEFF[" is an open section "[").
-  if (content.starts_with(u'\uFEFF')) content.erase(0, 1);
+  // SimpleIni drops one byte-order mark at the start of what it is given: every further mark
+  // there (the first was the file's own) is dropped here, so that the line after them is seen
+  // as SimpleIni will see it ("\uFEFF[" is an open section "[").
+  while (content.starts_with(u'\uFEFF')) content.erase(0, 1);
   neutraliseOpenSections(content);
   const std::string utf8 = text::toUtf8(content);
   ini.SetUnicode(true);
