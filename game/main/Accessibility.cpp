@@ -14,16 +14,6 @@ constexpr const char* kWhenEmpty = "hadankaAccessibleWhenEmpty";
 constexpr const char* kCellIndex = "hadankaCellIndex";
 constexpr const char* kCellBox = "hadankaCellBox";
 
-// The cells shown in the window the cell belongs to.
-int CellsShown(const QLabel* cell) {
-  const QWidget* window = cell->window();
-  int count = 0;
-  for (const QLabel* l : window->findChildren<QLabel*>())
-    if (l->property(kCellIndex).isValid() && !l->isHidden() && !l->parentWidget()->isHidden())
-      ++count;
-  return count;
-}
-
 class CellLabel final : public QAccessibleWidget {
  public:
   explicit CellLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::ListItem) {}
@@ -37,16 +27,18 @@ class CellLabel final : public QAccessibleWidget {
         letter = !shown.isEmpty() && shown.trimmed().isEmpty() ? QStringLiteral("mezera")
                                                                : shown.trimmed();
       }
-      return CellAccessibleName(letter, index, CellsShown(label));
+      return CellAccessibleName(letter, index);
     }
     if (t == QAccessible::Value) return label->text();
     return QAccessibleWidget::text(t);
   }
 };
 
+// A status panel's text (position, score, time, question). A list item, like a cell: Orca
+// reads a label's focus as "<name> popisek", a list item's as its name alone.
 class PrefixedLabel final : public QAccessibleWidget {
  public:
-  explicit PrefixedLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+  explicit PrefixedLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::ListItem) {}
   QString text(QAccessible::Text t) const override {
     auto* label = static_cast<QLabel*>(widget());
     if (t == QAccessible::Name) {
@@ -141,9 +133,9 @@ void InstallAccessibility() {
   (void)installed;
 }
 
-QString CellAccessibleName(const QString& letter, int index, int count) {
-  return (letter.isEmpty() ? QStringLiteral("prázdné") : letter) + QStringLiteral(", ") +
-         QString::number(index + 1) + QStringLiteral(". písmeno z ") + QString::number(count);
+QString CellAccessibleName(const QString& letter, int index) {
+  return (letter.isEmpty() ? QStringLiteral("prázdné") : letter) + QStringLiteral(" ") +
+         QString::number(index + 1);
 }
 
 void SetCellAccessibility(QWidget* box, QLabel* letter, int index) {

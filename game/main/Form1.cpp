@@ -213,6 +213,7 @@ void Form1::BuildControls() {
   SetAccessiblePrefix(lbScore, QStringLiteral("Body"), QStringLiteral("žádné"));
   // The time changes every second: a screen reader would be told each time. It has a fixed
   // name instead, and F7 speaks the time on request.
+  SetAccessiblePrefix(lbTime, QStringLiteral("Čas"), QString());  // a status panel like the others
   lbTime->setAccessibleName(QStringLiteral("Čas"));
   lbTime->setAccessibleDescription(QStringLiteral("Čas přečte klávesa F7"));
   SetAccessiblePrefix(lbQuestion, QStringLiteral("Otázka"), QStringLiteral("žádná"));

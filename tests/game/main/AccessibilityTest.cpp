@@ -96,19 +96,19 @@ class AccessibilityTest : public QObject {
     const QStringList expected{
         "frame \"Hadanka\"",
         "  pane \"\"",
-        "    label \"Pozice: 1/2\"",
+        "    list item \"Pozice: 1/2\"",
         "  pane \"\"",
-        "    label \"Body: 0\"",
+        "    list item \"Body: 0\"",
         "  pane \"\"",
-        "    label \"Čas\"",
+        "    list item \"Čas\"",
         "  pane \"\"",
-        "    label \"Otázka: Kdo štěká\" *",
+        "    list item \"Otázka: Kdo štěká\" *",
         "  filler \"\"",
-        "    list item \"prázdné, 1. písmeno z 3\"",
+        "    list item \"prázdné 1\"",
         "  filler \"\"",
-        "    list item \"prázdné, 2. písmeno z 3\"",
+        "    list item \"prázdné 2\"",
         "  filler \"\"",
-        "    list item \"prázdné, 3. písmeno z 3\"",
+        "    list item \"prázdné 3\"",
         "  button \"Otevřít\"",
         "  button \"Další slovo\"",
         "  button \"Další písmeno\"",
@@ -132,12 +132,8 @@ class AccessibilityTest : public QObject {
       Qt::Key key;
       const char* focused;
     } keys[] = {
-        {Qt::Key_Right, "prázdné, 2. písmeno z 3"},
-        {Qt::Key_Left, "prázdné, 1. písmeno z 3"},
-        {Qt::Key_End, "prázdné, 3. písmeno z 3"},
-        {Qt::Key_Home, "prázdné, 1. písmeno z 3"},
-        {Qt::Key_F6, "Body: 0"},
-        {Qt::Key_F5, "Pozice: 1/2"},
+        {Qt::Key_Right, "prázdné 2"},      {Qt::Key_Left, "prázdné 1"}, {Qt::Key_End, "prázdné 3"},
+        {Qt::Key_Home, "prázdné 1"},       {Qt::Key_F6, "Body: 0"},     {Qt::Key_F5, "Pozice: 1/2"},
         {Qt::Key_Up, "Otázka: Kdo štěká"},
     };
     for (const auto& k : keys) {
@@ -177,9 +173,9 @@ class AccessibilityTest : public QObject {
     Game g;
     QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo štěká"));
     QTest::keyClick(&g.form, Qt::Key_P);
-    QCOMPARE(Focused(&g.form), QStringLiteral("prázdné, 2. písmeno z 3"));
+    QCOMPARE(Focused(&g.form), QStringLiteral("prázdné 2"));
     QTest::keyClick(&g.form, Qt::Key_Left);
-    QCOMPARE(Focused(&g.form), QStringLiteral("P, 1. písmeno z 3"));
+    QCOMPARE(Focused(&g.form), QStringLiteral("P 1"));
     // The keys are the game's wherever the focus stands.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(g.form.currentWord, QStringLiteral("KOČKA"));
