@@ -1,13 +1,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """What Orca's debug file shows of each key given to the game.
 
-  keylog.py ORCA-DEBUG.txt
+  keylog.py ORCA-DEBUG.txt [KEYS.txt START GAME-KEYS.txt]
 
 For every key press Orca was told of (its KEYBOARD_EVENT, stamped with the time the key left
 the toolkit's queue), the game's reaction: the first accessible event from the application
 "Hadanka" after it (a focus moving, a name changing), in milliseconds, and what Orca said
 next (its SPEECH OUTPUT lines until the next key press). A key that reaches the game late
 shows as a long reaction; a cursor key with one short announcement shows one short line.
+
+With the keys sent (KEYS.txt: seconds from START, the key), START (seconds since 1970) and the
+game's own record of the keys it received (GAME-KEYS.txt, written by HADANKA_KEY_LOG: seconds
+since 1970, key code), also how long each key took from being sent to reaching the game.
 """
 import datetime
 import re
@@ -54,6 +58,32 @@ def main():
     for name, _, reaction, speech in keys:
         shown = "%6.0f ms" % (reaction * 1000) if reaction is not None else "     none"
         print("  %-10s game reacts after %s; Orca: %s" % (name, shown, " ".join(speech)))
+    if len(sys.argv) > 4:
+        arrivals(sys.argv[2], float(sys.argv[3]), sys.argv[4])
+
+
+def arrivals(keys_path, start, game_path):
+    with open(keys_path) as f:
+        sent = [(start + float(l.split()[0]), " ".join(l.split()[1:])) for l in f if l.strip()]
+    try:
+        with open(game_path) as f:
+            got = [float(l.split()[0]) for l in f if l.strip()]
+    except OSError:
+        got = []
+    print("Each key from being sent to reaching the game:")
+    delays = []
+    for i, (t, name) in enumerate(sent):
+        end = sent[i + 1][0] if i + 1 < len(sent) else float("inf")
+        first = next((g for g in got if t <= g < end), None)
+        if first is None:
+            print("  %-10s not received" % name)
+        else:
+            delays.append(first - t)
+            print("  %-10s %5.0f ms" % (name, (first - t) * 1000))
+    if delays:
+        delays.sort()
+        print("  median %.0f ms, longest %.0f ms, of %d keys"
+              % (delays[len(delays) // 2] * 1000, delays[-1] * 1000, len(delays)))
 
 
 if __name__ == "__main__":
