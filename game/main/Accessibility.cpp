@@ -2,7 +2,9 @@
 #include "game/main/Accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QLabel>
+#include <utility>
 
 #include "game/main/Pictures.h"
 
@@ -13,6 +15,12 @@ constexpr const char* kPrefix = "hadankaAccessiblePrefix";
 constexpr const char* kWhenEmpty = "hadankaAccessibleWhenEmpty";
 constexpr const char* kCellIndex = "hadankaCellIndex";
 constexpr const char* kCellBox = "hadankaCellBox";
+
+// The labels whose name tells the letters of the word they show, and how many that is.
+QHash<const QLabel*, LetterCount>& LetterCounts() {
+  static QHash<const QLabel*, LetterCount> counts;
+  return counts;
+}
 
 class CellLabel final : public QAccessibleWidget {
  public:
@@ -47,8 +55,13 @@ class PrefixedLabel final : public QAccessibleWidget {
       const QString shown = label->text().trimmed();
       const QString prefix = label->property(kPrefix).toString();
       if (shown == prefix) return prefix;  // the panel's own caption before a game starts
-      return prefix + QStringLiteral(": ") +
-             (shown.isEmpty() ? label->property(kWhenEmpty).toString() : shown);
+      QString name = prefix + QStringLiteral(": ") +
+                     (shown.isEmpty() ? label->property(kWhenEmpty).toString() : shown);
+      const auto count = LetterCounts().constFind(label);
+      if (count != LetterCounts().constEnd())
+        if (const int letters = (*count)(label->text()); letters > 0)
+          name += QStringLiteral(", ") + LettersText(letters);
+      return name;
     }
     if (t == QAccessible::Value) return label->text();
     return QAccessibleWidget::text(t);
@@ -136,6 +149,18 @@ void InstallAccessibility() {
 QString CellAccessibleName(const QString& letter, int index) {
   return (letter.isEmpty() ? QStringLiteral("prázdné") : letter) + QStringLiteral(" ") +
          QString::number(index + 1);
+}
+
+QString LettersText(int count) {
+  const QString n = QString::number(count);
+  if (count == 1) return n + QStringLiteral(" písmeno");
+  if (count >= 2 && count <= 4) return n + QStringLiteral(" písmena");
+  return n + QStringLiteral(" písmen");
+}
+
+void SetAccessibleLetterCount(QLabel* label, LetterCount count) {
+  LetterCounts().insert(label, std::move(count));
+  QObject::connect(label, &QObject::destroyed, [label] { LetterCounts().remove(label); });
 }
 
 void SetCellAccessibility(QWidget* box, QLabel* letter, int index) {

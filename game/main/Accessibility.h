@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -21,6 +22,17 @@ void InstallAccessibility();
 // Given before anything asks for the label's accessible interface (Qt keeps the first one
 // made; setting an accessible name or description makes one).
 void SetAccessiblePrefix(QLabel* label, const QString& prefix, const QString& whenEmpty);
+
+// For a prefixed label that shows the question: the number of letters of the word whose
+// question it shows (0 for none), given its text; the name then ends in that count, "Otázka:
+// Kdo štěká, 3 písmena", as the game says it ("Kdo štěká. 3") where no screen reader reads the
+// question. The count is asked each time the name is (a question shown again, or the greeting
+// and "Konec hry", which are no word's question, are named without one).
+using LetterCount = std::function<int(const QString& shown)>;
+void SetAccessibleLetterCount(QLabel* label, LetterCount count);
+
+// "1 písmeno", "3 písmena", "5 písmen".
+QString LettersText(int count);
 
 // A letter cell (box and its letter label, index from 0) as a screen reader meets it: one
 // object, a list item (Orca names no role for it), named by its letter and its place, "O 2",

@@ -217,6 +217,9 @@ void Form1::BuildControls() {
   SetAccessiblePrefix(lbTime, QStringLiteral("Čas"), QString());  // a status panel like the others
   lbTime->setAccessibleName(QStringLiteral("Čas"));
   SetAccessiblePrefix(lbQuestion, QStringLiteral("Otázka"), QStringLiteral("žádná"));
+  SetAccessibleLetterCount(lbQuestion, [this](const QString& shown) {
+    return shown == round.currentQuestion ? round.wordLength : 0;
+  });
   connect(picTime, &PictureBox::clicked, this, &Form1::lbTime_Click);
 
   for (int i = 0; i < kCells; ++i) {
