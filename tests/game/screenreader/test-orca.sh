@@ -59,11 +59,15 @@ PIDS+=($!)
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null 2>&1 || { echo "test-orca: PulseAudio did not start" >&2; exit 1; }
 
+# Each recording is placed on the clock by record.py: a monitor that delivers nothing for a
+# while (an idle sink, an overrun on a busy machine) would otherwise shift what follows earlier.
+START=$(date +%s.%N)
+echo "$START" >"$WORK/start.txt"
 record() {
-  parec -d "$1.monitor" --format=s16le --rate=22050 --channels=1 --raw >"$WORK/$1.raw" &
+  parec -d "$1.monitor" --format=s16le --rate=22050 --channels=1 --raw --latency-msec=50 |
+    /usr/bin/python3 "$(dirname "$0")/record.py" "$START" "$WORK/$1.raw" &
   PIDS+=($!)
 }
-START=$(date +%s.%N)
 record orca
 record game
 
