@@ -38,9 +38,9 @@ QString LettersText(int count);
 // object, a list item (Orca names no role for it), named by its letter and its place, "O 2",
 // or "prázdné 2" while it has no letter: a cursor move is that one short announcement (under
 // a second at Orca's default rate; "prázdné, 2. písmeno z 5" took two). The number of cells
-// is the place End reaches. The box around it is a filler without a name (Qt's Client role,
-// AT-SPI's filler), so that moving between cells says nothing more. A name given to the label
-// for a while (a hint's flashing letters) stands for the letter.
+// is in the question's name, and is the place End reaches. The box around it is a filler without a
+// name (Qt's Client role, AT-SPI's filler), so that moving between cells says nothing more. A name
+// given to the label for a while (a hint's flashing letters) stands for the letter.
 void SetCellAccessibility(QWidget* box, QLabel* letter, int index);
 
 // The name a cell is read by: letter ("" for none), place counted from 0.

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "game/main/Accessibility.h"
 #include "game/main/Form1.h"
 #include "game/main/Pictures.h"
 #include "game/play/Clock.h"
@@ -284,6 +285,16 @@ class AccessibilityTest : public QObject {
           break;
       }
     }
+  }
+
+  // The word's length in the question's name, in the Czech plural that goes with it.
+  void lettersAreCountedInCzech() {
+    const struct {
+      int count;
+      const char* text;
+    } cases[] = {{1, "1 písmeno"}, {2, "2 písmena"},  {4, "4 písmena"},
+                 {5, "5 písmen"},  {12, "12 písmen"}, {21, "21 písmen"}};
+    for (const auto& c : cases) QCOMPARE(hadanka::LettersText(c.count), QString::fromUtf8(c.text));
   }
 
   // The chooser's and the time window's OK buttons are named; their hidden helpers are not
