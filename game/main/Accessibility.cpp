@@ -2,7 +2,9 @@
 #include "game/main/Accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QLabel>
+#include <utility>
 
 #include "game/main/Pictures.h"
 
@@ -14,14 +16,10 @@ constexpr const char* kWhenEmpty = "hadankaAccessibleWhenEmpty";
 constexpr const char* kCellIndex = "hadankaCellIndex";
 constexpr const char* kCellBox = "hadankaCellBox";
 
-// The cells shown in the window the cell belongs to.
-int CellsShown(const QLabel* cell) {
-  const QWidget* window = cell->window();
-  int count = 0;
-  for (const QLabel* l : window->findChildren<QLabel*>())
-    if (l->property(kCellIndex).isValid() && !l->isHidden() && !l->parentWidget()->isHidden())
-      ++count;
-  return count;
+// The labels whose name tells the letters of the word they show, and how many that is.
+QHash<const QLabel*, LetterCount>& LetterCounts() {
+  static QHash<const QLabel*, LetterCount> counts;
+  return counts;
 }
 
 class CellLabel final : public QAccessibleWidget {
@@ -37,16 +35,18 @@ class CellLabel final : public QAccessibleWidget {
         letter = !shown.isEmpty() && shown.trimmed().isEmpty() ? QStringLiteral("mezera")
                                                                : shown.trimmed();
       }
-      return CellAccessibleName(letter, index, CellsShown(label));
+      return CellAccessibleName(letter, index);
     }
     if (t == QAccessible::Value) return label->text();
     return QAccessibleWidget::text(t);
   }
 };
 
+// A status panel's text (position, score, time, question). A list item, like a cell: Orca
+// reads a label's focus as "<name> popisek", a list item's as its name alone.
 class PrefixedLabel final : public QAccessibleWidget {
  public:
-  explicit PrefixedLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+  explicit PrefixedLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::ListItem) {}
   QString text(QAccessible::Text t) const override {
     auto* label = static_cast<QLabel*>(widget());
     if (t == QAccessible::Name) {
@@ -55,8 +55,13 @@ class PrefixedLabel final : public QAccessibleWidget {
       const QString shown = label->text().trimmed();
       const QString prefix = label->property(kPrefix).toString();
       if (shown == prefix) return prefix;  // the panel's own caption before a game starts
-      return prefix + QStringLiteral(": ") +
-             (shown.isEmpty() ? label->property(kWhenEmpty).toString() : shown);
+      QString name = prefix + QStringLiteral(": ") +
+                     (shown.isEmpty() ? label->property(kWhenEmpty).toString() : shown);
+      const auto count = LetterCounts().constFind(label);
+      if (count != LetterCounts().constEnd())
+        if (const int letters = (*count)(label->text()); letters > 0)
+          name += QStringLiteral(", ") + LettersText(letters);
+      return name;
     }
     if (t == QAccessible::Value) return label->text();
     return QAccessibleWidget::text(t);
@@ -141,9 +146,21 @@ void InstallAccessibility() {
   (void)installed;
 }
 
-QString CellAccessibleName(const QString& letter, int index, int count) {
-  return (letter.isEmpty() ? QStringLiteral("prázdné") : letter) + QStringLiteral(", ") +
-         QString::number(index + 1) + QStringLiteral(". písmeno z ") + QString::number(count);
+QString CellAccessibleName(const QString& letter, int index) {
+  return (letter.isEmpty() ? QStringLiteral("prázdné") : letter) + QStringLiteral(" ") +
+         QString::number(index + 1);
+}
+
+QString LettersText(int count) {
+  const QString n = QString::number(count);
+  if (count == 1) return n + QStringLiteral(" písmeno");
+  if (count >= 2 && count <= 4) return n + QStringLiteral(" písmena");
+  return n + QStringLiteral(" písmen");
+}
+
+void SetAccessibleLetterCount(QLabel* label, LetterCount count) {
+  LetterCounts().insert(label, std::move(count));
+  QObject::connect(label, &QObject::destroyed, [label] { LetterCounts().remove(label); });
 }
 
 void SetCellAccessibility(QWidget* box, QLabel* letter, int index) {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What assistive technology learns about the game's controls. A label given a prefix is
-// announced as "<prefix>: <text>" (or "<prefix>: <empty text>" while it shows nothing), and
-// follows every change of its text; a picture button is a push button named by its own
-// accessible name or else its tooltip, whose press action clicks it. The game's windows show
-// only their visible controls: the main window as a frame, the others as dialogs.
+// What assistive technology learns about the game's controls. A label given a prefix (a
+// status panel) is a list item, which Orca reads by its name alone, with no role after it,
+// named "<prefix>: <text>" (or "<prefix>: <empty text>" while it shows nothing, or its own
+// accessible name while it has one), and follows every change of its text; a picture button is a
+// push button named by its own accessible name or else its tooltip, whose press action clicks it.
+// The game's windows show only their visible controls: the main window as a frame, the others as
+// dialogs.
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -16,16 +19,31 @@ namespace hadanka {
 // Installs the accessibility factory once per process.
 void InstallAccessibility();
 
+// Given before anything asks for the label's accessible interface (Qt keeps the first one
+// made; setting an accessible name or description makes one).
 void SetAccessiblePrefix(QLabel* label, const QString& prefix, const QString& whenEmpty);
 
+// For a prefixed label that shows the question: the number of letters of the word whose
+// question it shows (0 for none), given its text; the name then ends in that count, "Otázka:
+// Kdo štěká, 3 písmena", as the game says it ("Kdo štěká. 3") where no screen reader reads the
+// question. The count is asked each time the name is (a question shown again, or the greeting
+// and "Konec hry", which are no word's question, are named without one).
+using LetterCount = std::function<int(const QString& shown)>;
+void SetAccessibleLetterCount(QLabel* label, LetterCount count);
+
+// "1 písmeno", "3 písmena", "5 písmen".
+QString LettersText(int count);
+
 // A letter cell (box and its letter label, index from 0) as a screen reader meets it: one
-// object, a list item (Orca names no role for it), named by its letter and its place among the
-// cells shown, "O, 2. písmeno z 5", or "prázdné, 2. písmeno z 5" while it has no letter; the
-// box around it is a filler without a name (Qt's Client role, AT-SPI's filler), so that moving between cells says nothing more.
-// A name given to the label for a while (a hint's flashing letters) stands for the letter.
+// object, a list item (Orca names no role for it), named by its letter and its place, "O 2",
+// or "prázdné 2" while it has no letter: a cursor move is that one short announcement (under
+// a second at Orca's default rate; "prázdné, 2. písmeno z 5" took two). The number of cells
+// is in the question's name, and is the place End reaches. The box around it is a filler without a
+// name (Qt's Client role, AT-SPI's filler), so that moving between cells says nothing more. A name
+// given to the label for a while (a hint's flashing letters) stands for the letter.
 void SetCellAccessibility(QWidget* box, QLabel* letter, int index);
 
-// The name a cell is read by: letter ("" for none), place counted from 0, cells shown.
-QString CellAccessibleName(const QString& letter, int index, int count);
+// The name a cell is read by: letter ("" for none), place counted from 0.
+QString CellAccessibleName(const QString& letter, int index);
 
 }  // namespace hadanka

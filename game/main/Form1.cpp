@@ -209,10 +209,14 @@ void Form1::BuildControls() {
   SetAccessiblePrefix(lbPos, QStringLiteral("Pozice"), QStringLiteral("žádná"));
   SetAccessiblePrefix(lbScore, QStringLiteral("Body"), QStringLiteral("žádné"));
   // The time changes every second: a screen reader would be told each time. It has a fixed
-  // name instead, and F7 speaks the time on request.
+  // name instead, and F7 speaks the time on request. No description: the panel takes the
+  // focus only for F7, and Orca would read "Čas přečte klávesa F7" after every report.
+  SetAccessiblePrefix(lbTime, QStringLiteral("Čas"), QString());  // a status panel like the others
   lbTime->setAccessibleName(QStringLiteral("Čas"));
-  lbTime->setAccessibleDescription(QStringLiteral("Čas přečte klávesa F7"));
   SetAccessiblePrefix(lbQuestion, QStringLiteral("Otázka"), QStringLiteral("žádná"));
+  SetAccessibleLetterCount(lbQuestion, [this](const QString& shown) {
+    return shown == round.currentQuestion ? round.wordLength : 0;
+  });
   connect(picTime, &PictureBox::clicked, this, &Form1::lbTime_Click);
 
   for (int i = 0; i < kCells; ++i) {

@@ -5,8 +5,13 @@
 //   hadanka --report [--since DATE] [-o FILE.html]  the results of the pupil's games
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTextStream>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "game/main/Form1.h"
 #include "game/teacher/CheckCommand.h"
@@ -23,6 +28,32 @@ int RunTool(int argc, char** argv, int (*tool)(const QStringList&)) {
   arguments.remove(0, 2);  // the program and the tool's own option
   return tool(arguments);
 }
+
+// HADANKA_KEY_LOG=FILE: every key press the game receives is appended to FILE as "<seconds
+// since 1970> <key code>", at the moment it reaches the focused control, so that how late keys
+// arrive can be measured beside the times they were sent. The log watches the control itself
+// (each one that takes the focus, and the window), not the application: the application's
+// filters include the accessibility bridge's, which holds every key back while it asks the
+// screen reader about it and then delivers a copy; a control's filters see only that copy.
+class KeyLog final : public QObject {
+ public:
+  explicit KeyLog(const QString& path) : file_(path) {
+    if (file_.open(QIODevice::Append | QIODevice::Text)) out_.setDevice(&file_);
+  }
+  void watch(QWidget* w) {
+    if (w) w->installEventFilter(this);  // the latest filter of a control is asked first
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && out_.device())
+      out_ << QString::number(QDateTime::currentMSecsSinceEpoch() / 1000.0, 'f', 3) << ' '
+           << static_cast<QKeyEvent*>(e)->key() << Qt::endl;
+    return false;
+  }
+
+ private:
+  QFile file_;
+  QTextStream out_;
+};
 
 }  // namespace
 
@@ -55,7 +86,14 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Hadanka"));
+  std::unique_ptr<KeyLog> keyLog;
+  if (const QString path = qEnvironmentVariable("HADANKA_KEY_LOG"); !path.isEmpty()) {
+    keyLog = std::make_unique<KeyLog>(path);
+    QObject::connect(&app, &QApplication::focusChanged, keyLog.get(),
+                     [log = keyLog.get()](QWidget*, QWidget* now) { log->watch(now); });
+  }
   hadanka::Form1 window;
+  if (keyLog) keyLog->watch(&window);
   window.show();
   // The focus is on the question (for a screen reader); the window takes every key itself.
   window.activateWindow();

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "game/main/Accessibility.h"
 #include "game/main/Form1.h"
 #include "game/main/Pictures.h"
 #include "game/play/Clock.h"
@@ -96,19 +97,19 @@ class AccessibilityTest : public QObject {
     const QStringList expected{
         "frame \"Hadanka\"",
         "  pane \"\"",
-        "    label \"Pozice: 1/2\"",
+        "    list item \"Pozice: 1/2\"",
         "  pane \"\"",
-        "    label \"Body: 0\"",
+        "    list item \"Body: 0\"",
         "  pane \"\"",
-        "    label \"Čas\"",
+        "    list item \"Čas\"",
         "  pane \"\"",
-        "    label \"Otázka: Kdo štěká\" *",
+        "    list item \"Otázka: Kdo štěká, 3 písmena\" *",
         "  filler \"\"",
-        "    list item \"prázdné, 1. písmeno z 3\"",
+        "    list item \"prázdné 1\"",
         "  filler \"\"",
-        "    list item \"prázdné, 2. písmeno z 3\"",
+        "    list item \"prázdné 2\"",
         "  filler \"\"",
-        "    list item \"prázdné, 3. písmeno z 3\"",
+        "    list item \"prázdné 3\"",
         "  button \"Otevřít\"",
         "  button \"Další slovo\"",
         "  button \"Další písmeno\"",
@@ -124,7 +125,7 @@ class AccessibilityTest : public QObject {
   // What no accessible event carries the game still says.
   void withAScreenReaderOneVoiceSpeaks() {
     Game g(/*screenReader=*/true);
-    QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo štěká"));
+    QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo štěká, 3 písmena"));
     QVERIFY(!g.h.said().contains(QStringLiteral("Kdo štěká. 3")));  // the focus carries it
     g.h.clearSaid();
     g.h.sounds.clear();
@@ -132,13 +133,13 @@ class AccessibilityTest : public QObject {
       Qt::Key key;
       const char* focused;
     } keys[] = {
-        {Qt::Key_Right, "prázdné, 2. písmeno z 3"},
-        {Qt::Key_Left, "prázdné, 1. písmeno z 3"},
-        {Qt::Key_End, "prázdné, 3. písmeno z 3"},
-        {Qt::Key_Home, "prázdné, 1. písmeno z 3"},
+        {Qt::Key_Right, "prázdné 2"},
+        {Qt::Key_Left, "prázdné 1"},
+        {Qt::Key_End, "prázdné 3"},
+        {Qt::Key_Home, "prázdné 1"},
         {Qt::Key_F6, "Body: 0"},
         {Qt::Key_F5, "Pozice: 1/2"},
-        {Qt::Key_Up, "Otázka: Kdo štěká"},
+        {Qt::Key_Up, "Otázka: Kdo štěká, 3 písmena"},
     };
     for (const auto& k : keys) {
       QTest::keyClick(&g.form, k.key);
@@ -175,15 +176,15 @@ class AccessibilityTest : public QObject {
   // back, named by the new question.
   void focusFollowsTheQuestionAndTheCursor() {
     Game g;
-    QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo štěká"));
+    QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo štěká, 3 písmena"));
     QTest::keyClick(&g.form, Qt::Key_P);
-    QCOMPARE(Focused(&g.form), QStringLiteral("prázdné, 2. písmeno z 3"));
+    QCOMPARE(Focused(&g.form), QStringLiteral("prázdné 2"));
     QTest::keyClick(&g.form, Qt::Key_Left);
-    QCOMPARE(Focused(&g.form), QStringLiteral("P, 1. písmeno z 3"));
+    QCOMPARE(Focused(&g.form), QStringLiteral("P 1"));
     // The keys are the game's wherever the focus stands.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(g.form.currentWord, QStringLiteral("KOČKA"));
-    QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo mňouká"));
+    QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Kdo mňouká, 5 písmen"));
     QCOMPARE(Tree(&g.form).count(), 20 + 4);  // two more cells, hidden ones left out
   }
 
@@ -210,6 +211,90 @@ class AccessibilityTest : public QObject {
       QCOMPARE(g.h.said(), QStringList{"čas 00:05"});
     }
     hadanka::SetClock(std::move(previous));
+  }
+
+  // Every announcement the game makes without a screen reader is heard with one, from one
+  // voice: the game says it itself, or the focus moves to a control whose name carries it (and
+  // every number in it: the word's length, the position, the score) and the game says nothing,
+  // or it is a typed letter, which the screen reader echoes.
+  void everyAnnouncementIsHeardFromOneVoice() {
+    enum Voice { Itself, Focus, Echo };
+    const struct {
+      Qt::Key key;
+      const char* alone;    // what the game says without a screen reader
+      Voice voice;          // who says it with one
+      const char* focused;  // the name Orca reads, for Focus
+    } script[] = {
+        {Qt::Key_Right, "", Focus, "prázdné 2"},
+        {Qt::Key_F5, "Slovo 1 celkem 2", Focus, "Pozice: 1/2"},
+        {Qt::Key_F6, "Počet bodů  0", Focus, "Body: 0"},
+        {Qt::Key_F7, "čas ", Focus, "Čas "},
+        {Qt::Key_F7, "čas ", Itself, ""},
+        {Qt::Key_Up, "Kdo štěká,  3", Focus, "Otázka: Kdo štěká, 3 písmena"},
+        {Qt::Key_Home, "", Focus, "prázdné 1"},
+        {Qt::Key_P, "pé ", Echo, ""},
+        {Qt::Key_X, "PES", Itself, ""},
+        {Qt::Key_E, "Slovo je hotové, další slovo je Enter", Itself, ""},
+        {Qt::Key_Return, "Kdo mňouká. 5", Focus, "Otázka: Kdo mňouká, 5 písmen"},
+    };
+    // Each step as one game heard it: what the game said, the focused control before and
+    // after, and its name after (a screen reader reads a focus that moves, not a name that
+    // changes on the same control).
+    struct Heard {
+      QStringList said;
+      QObject *before, *after;
+      QString name;
+    };
+    const auto play = [&script](bool screenReader, QStringList& first) {
+      QList<Heard> heard;
+      Game g(screenReader);
+      first = g.h.said();
+      for (const auto& step : script) {
+        g.h.clearSaid();
+        QObject* before = QApplication::focusWidget();
+        QTest::keyClick(&g.form, step.key);
+        heard.append({g.h.said(), before, QApplication::focusWidget(), Focused(&g.form)});
+      }
+      return heard;
+    };
+    QStringList firstAlone, firstRead;
+    const QList<Heard> alone = play(false, firstAlone);
+    const QList<Heard> read = play(true, firstRead);
+    QVERIFY(firstAlone.contains(QStringLiteral("Kdo štěká. 3")));
+    QCOMPARE(firstRead, QStringList{});
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    for (int i = 0; i < static_cast<int>(std::size(script)); ++i) {
+      const auto& step = script[i];
+      const QString text = QString::fromUtf8(step.alone);
+      QCOMPARE(alone[i].said, text.isEmpty() ? QStringList{} : QStringList{text});
+      const Heard& r = read[i];
+      switch (step.voice) {
+        case Itself:
+          QCOMPARE(r.said, QStringList{text});
+          QCOMPARE(r.after, r.before);  // nothing for the screen reader to read
+          break;
+        case Focus:
+          QCOMPARE(r.said, QStringList{});
+          QVERIFY2(r.after != r.before, qPrintable(r.name));
+          QVERIFY2(r.name.startsWith(QString::fromUtf8(step.focused)), qPrintable(r.name));
+          for (const auto& m : number.globalMatch(text))
+            QVERIFY2(r.name.contains(m.captured()), qPrintable(r.name + " / " + text));
+          break;
+        case Echo:
+          QCOMPARE(r.said, QStringList{});
+          break;
+      }
+    }
+  }
+
+  // The word's length in the question's name, in the Czech plural that goes with it.
+  void lettersAreCountedInCzech() {
+    const struct {
+      int count;
+      const char* text;
+    } cases[] = {{1, "1 písmeno"}, {2, "2 písmena"},  {4, "4 písmena"},
+                 {5, "5 písmen"},  {12, "12 písmen"}, {21, "21 písmen"}};
+    for (const auto& c : cases) QCOMPARE(hadanka::LettersText(c.count), QString::fromUtf8(c.text));
   }
 
   // The chooser's and the time window's OK buttons are named; their hidden helpers are not

@@ -272,8 +272,8 @@ class Form1Test : public QObject {
     QCOMPARE(name(form->lbScore), QStringLiteral("Body: 12"));
     QCOMPARE(name(form->lbTime), QStringLiteral("Čas"));
     QCOMPARE(name(form->lbQuestion), QStringLiteral("Otázka: Hra začíná, zvolte soubor"));
-    QCOMPARE(name(form->strCell[0]), QStringLiteral("K, 1. písmeno z 5"));
-    QCOMPARE(name(form->strCell[1]), QStringLiteral("prázdné, 2. písmeno z 5"));
+    QCOMPARE(name(form->strCell[0]), QStringLiteral("K 1"));
+    QCOMPARE(name(form->strCell[1]), QStringLiteral("prázdné 2"));
     QAccessibleInterface* open = QAccessible::queryAccessibleInterface(form->pictOpen);
     QCOMPARE(open->role(), QAccessible::Button);
     QCOMPARE(open->text(QAccessible::Name), QStringLiteral("Otevřít"));

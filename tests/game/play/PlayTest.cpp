@@ -732,8 +732,8 @@ class PlayTest : public QObject {
         std::make_unique<ProbingDevice>([&](const QString&) { duringFlash << name(); }));
     g.Key(vk::Insert);
     hadanka::SetSoundDevice(std::move(previous));
-    QCOMPARE(duringFlash, QSet<QString>{QStringLiteral("prázdné, 3. písmeno z 3")});
-    QCOMPARE(name(), QStringLiteral("S, 3. písmeno z 3"));
+    QCOMPARE(duringFlash, QSet<QString>{QStringLiteral("prázdné 3")});
+    QCOMPARE(name(), QStringLiteral("S 3"));
   }
 
   void markerLeavesAtTheEnd() {

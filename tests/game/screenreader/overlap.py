@@ -6,7 +6,9 @@
 Both are 16-bit mono 22,050 Hz from the same start. A 10 ms frame is speech when its RMS is
 above 1/300 of full scale (-50 dBFS); a voice speaks from its first such frame to its last one
 with no pause of 250 ms or more (the pauses within a sentence count as speaking). Prints each
-voice's speaking time, the time both speak at once, and each overlap with the keys before it.
+voice's speaking time, the time both speak at once, each overlap with the keys before it, and
+each key with the speech of both voices until the next key (a cursor move should be one short
+announcement: under 1 s of Orca).
 """
 import sys
 
@@ -58,6 +60,13 @@ def main():
     for a, b in spans(both):
         before = [k for t, k in keys if t <= a]
         print("  %.2f–%.2f s (%.2f s) after %s" % (a, b, b - a, before[-1] if before else "the start"))
+    if keys:
+        print("Speech after each key until the next one (Orca, the game):")
+    for i, (t, k) in enumerate(keys):
+        a = int(t * 100)
+        b = int(keys[i + 1][0] * 100) if i + 1 < len(keys) else n
+        print("  %7.2f s %-8s Orca %.2f s, the game %.2f s"
+              % (t, k, orca[a:b].sum() / 100.0, game[a:b].sum() / 100.0))
 
 
 if __name__ == "__main__":

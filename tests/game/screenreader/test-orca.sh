@@ -3,15 +3,17 @@
 # make test-orca: a real Orca reads a scripted game on a private desktop, and the two voices are
 # recorded apart to measure how long both speak at once.
 #
-#   tests/game/screenreader/test-orca.sh BUILD_DIR [hand|switch]
+#   tests/game/screenreader/test-orca.sh BUILD_DIR [hand|switch|none]
 #
 # The desktop is private: Xvfb on a free display, a session bus of its own (dbus-run-session),
 # the AT-SPI bus, a PulseAudio with two null sinks ("orca" for speech-dispatcher, "game" for the
 # game's engine through ALSA's pulse plugin), each sink's monitor recorded by parec from the same
 # moment. Orca is started as from a terminal ("hand", the default: ScreenReaderEnabled stays
-# false) or as GNOME's switch does ("switch": the property set first). The keys of the game go
+# false) or as GNOME's switch does ("switch": the property set first), or not at all ("none":
+# the same game without a screen reader, to compare with). The keys of the game go
 # in by xdotool at fixed times. Prints each voice's speech time, their overlap and where it lay
-# (seconds from the start of the recording, beside the keys), and leaves the recordings in the
+# (seconds from the start of the recording, beside the keys), each key with the speech after it,
+# how soon the game reacted to each key (Orca's debug file), and leaves the recordings in the
 # work folder it names. Needs orca, openbox, xvfb, pulseaudio, pulseaudio-utils, libasound2-plugins,
 # xdotool, speech-dispatcher-espeak-ng and python3-numpy; about two minutes.
 set -u
@@ -57,11 +59,15 @@ PIDS+=($!)
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null 2>&1 || { echo "test-orca: PulseAudio did not start" >&2; exit 1; }
 
+# Each recording is placed on the clock by record.py: a monitor that delivers nothing for a
+# while (an idle sink, an overrun on a busy machine) would otherwise shift what follows earlier.
+START=$(date +%s.%N)
+echo "$START" >"$WORK/start.txt"
 record() {
-  parec -d "$1.monitor" --format=s16le --rate=22050 --channels=1 --raw >"$WORK/$1.raw" &
+  parec -d "$1.monitor" --format=s16le --rate=22050 --channels=1 --raw --latency-msec=50 |
+    /usr/bin/python3 "$(dirname "$0")/record.py" "$START" "$WORK/$1.raw" &
   PIDS+=($!)
 }
-START=$(date +%s.%N)
 record orca
 record game
 
@@ -85,8 +91,11 @@ if [ "$MODE" = switch ]; then
     --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled '<true>' \
     >/dev/null
 fi
-orca --replace --debug-file="$WORK/orca-debug.txt" >"$WORK/orca.log" 2>&1 &
-PIDS+=($!)
+touch "$WORK/orca-debug.txt"
+if [ "$MODE" != none ]; then
+  orca --replace --debug-file="$WORK/orca-debug.txt" >"$WORK/orca.log" 2>&1 &
+  PIDS+=($!)
+fi
 sleep 8
 
 KEYS=$WORK/keys.txt
@@ -94,7 +103,9 @@ key() {
   printf '%.2f %s\n' "$(echo "$(date +%s.%N) - $START" | bc)" "$*" >>"$KEYS"
   xdotool key --clearmodifiers "$@"
 }
-PULSE_SINK=game MLUVIX_AUDIO_DEVICE=pulse QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+# Qt's messages stamped with the time of day, to place them beside the keys.
+PULSE_SINK=game MLUVIX_AUDIO_DEVICE=pulse HADANKA_KEY_LOG=$WORK/game-keys.txt \
+  QT_MESSAGE_PATTERN='%{time yyyy-MM-ddTHH:mm:ss.zzz} %{message}' QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   "$BUILD/bin/hadanka" >"$WORK/game.log" 2>&1 &
 GAME=$!
 PIDS+=($GAME)
@@ -120,5 +131,13 @@ trap - EXIT
 
 echo "work folder: $WORK (orca.raw and game.raw: 16-bit mono 22,050 Hz from the same moment)"
 /usr/bin/python3 "$(dirname "$0")/overlap.py" "$WORK/orca.raw" "$WORK/game.raw" "$KEYS"
+echo "Each key as Orca saw it, the game's first accessible event after it, what Orca said:"
+/usr/bin/python3 "$(dirname "$0")/keylog.py" "$WORK/orca-debug.txt" "$KEYS" "$START" \
+  "$WORK/game-keys.txt"
+echo "Key events the game's toolkit held for the accessibility registry and did not get an answer"
+echo "for in time (keyEventError): $(grep -c keyEventError "$WORK/game.log"), at (seconds):"
+grep keyEventError "$WORK/game.log" | while read -r stamp _; do
+  printf '  %.2f\n' "$(echo "$(date -d "$stamp" +%s.%N) - $START" | bc)"
+done
 echo "What Orca said (its debug file):"
 grep -a "SPEECH OUTPUT: '" "$WORK/orca-debug.txt" | sed "s/^.*SPEECH OUTPUT: /  /" | head -80
