@@ -80,7 +80,10 @@ LipsVoice::~LipsVoice() {
 }
 
 void LipsVoice::Tick() {
-  watchdog_->feed();
+  if (!ticked_) {
+    ticked_ = true;
+    watchdog_->feed();
+  }
   EngineTick(engine_);
 }
 
@@ -101,7 +104,7 @@ void LipsVoice::Say(std::u16string_view text) {
   DropHeldTail(engine_);
   ForgetPhrase(q);
   q.StopFlag = false;
-  if (!q.QueueText.empty()) watchdog_->arm();
+  if (!q.QueueText.empty() && !ticked_) watchdog_->arm();
   SpeakEvent();
 }
 
@@ -121,7 +124,7 @@ void LipsVoice::SayLater(std::u16string_view text) {
     ForgetPhrase(q);
   }
   q.StopFlag = false;
-  if (!text.empty()) watchdog_->arm();
+  if (!text.empty() && !ticked_) watchdog_->arm();
 }
 
 void LipsVoice::Reset() {

@@ -42,8 +42,11 @@ class LipsVoice {
   Engine& engine_;
   std::unique_ptr<platform::loop::ThreadTimer> timer_;
   // Says once when speech was queued and no tick ran within a second (the host thread does not
-  // dispatch): otherwise the engine would stay silent without a word.
+  // dispatch): otherwise the engine would stay silent without a word. Only until the first
+  // tick: a thread that has dispatched once does dispatch, and a later late tick is a host busy
+  // for a while (the game waits for a sound to end), whose speech goes on when it dispatches.
   std::unique_ptr<platform::loop::Watchdog> watchdog_;
+  bool ticked_ = false;
 };
 
 }  // namespace mluvix

@@ -204,5 +204,26 @@ TEST_F(AppTest, AThreadThatDispatchesIsNeverReportedAsStalled) {
   EXPECT_EQ(boxes, 0);
 }
 
+// A host that has dispatched once and then holds its thread for a while (the game plays a
+// sound to its end) is busy, not misconfigured: nothing is reported, and the speech queued
+// meanwhile is spoken once it dispatches again.
+TEST_F(AppTest, AThreadBusyAfterItHasDispatchedIsNotReportedAsStalled) {
+  au::Ref<App> app = makeApp();
+  std::atomic<int> boxes{0};
+  auto previous = platform::dialog::setHandler(
+      [&](const std::string&, const std::string&, platform::dialog::Icon) { ++boxes; });
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(app->SayIt(u"ahoj").ok());
+  platform::loop::runFor(300ms);
+  ASSERT_TRUE(app->SayIt(u"dobrý den").ok());
+  std::this_thread::sleep_for(1300ms);  // busy: neither dispatches nor calls
+  platform::loop::runFor(5s, [&] { return app->IsIdle(); });
+  EXPECT_TRUE(app->IsIdle());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  platform::dialog::setHandler(std::move(previous));
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(errors.find("Speech cannot run"), std::string::npos) << errors;
+}
+
 }  // namespace
 }  // namespace mluvix::test
