@@ -17,9 +17,9 @@ constexpr const char* kCellIndex = "hadankaCellIndex";
 constexpr const char* kCellBox = "hadankaCellBox";
 
 // The labels whose name tells the letters of the word they show, and how many that is.
-QHash<const QLabel*, LetterCount>& LetterCounts() {
-  static QHash<const QLabel*, LetterCount> counts;
-  return counts;
+QHash<const QLabel*, NameDetail>& NameDetails() {
+  static QHash<const QLabel*, NameDetail> details;
+  return details;
 }
 
 class CellLabel final : public QAccessibleWidget {
@@ -57,10 +57,10 @@ class PrefixedLabel final : public QAccessibleWidget {
       if (shown == prefix) return prefix;  // the panel's own caption before a game starts
       QString name = prefix + QStringLiteral(": ") +
                      (shown.isEmpty() ? label->property(kWhenEmpty).toString() : shown);
-      const auto count = LetterCounts().constFind(label);
-      if (count != LetterCounts().constEnd())
-        if (const int letters = (*count)(label->text()); letters > 0)
-          name += QStringLiteral(", ") + LettersText(letters);
+      const auto detail = NameDetails().constFind(label);
+      if (detail != NameDetails().constEnd())
+        if (const QString more = (*detail)(label->text()); !more.isEmpty())
+          name += QStringLiteral(", ") + more;
       return name;
     }
     if (t == QAccessible::Value) return label->text();
@@ -158,9 +158,9 @@ QString LettersText(int count) {
   return n + QStringLiteral(" písmen");
 }
 
-void SetAccessibleLetterCount(QLabel* label, LetterCount count) {
-  LetterCounts().insert(label, std::move(count));
-  QObject::connect(label, &QObject::destroyed, [label] { LetterCounts().remove(label); });
+void SetAccessibleDetail(QLabel* label, NameDetail detail) {
+  NameDetails().insert(label, std::move(detail));
+  QObject::connect(label, &QObject::destroyed, [label] { NameDetails().remove(label); });
 }
 
 void SetCellAccessibility(QWidget* box, QLabel* letter, int index) {

@@ -23,13 +23,13 @@ void InstallAccessibility();
 // made; setting an accessible name or description makes one).
 void SetAccessiblePrefix(QLabel* label, const QString& prefix, const QString& whenEmpty);
 
-// For a prefixed label that shows the question: the number of letters of the word whose
-// question it shows (0 for none), given its text; the name then ends in that count, "Otázka:
-// Kdo štěká, 3 písmena", as the game says it ("Kdo štěká. 3") where no screen reader reads the
-// question. The count is asked each time the name is (a question shown again, or the greeting
-// and "Konec hry", which are no word's question, are named without one).
-using LetterCount = std::function<int(const QString& shown)>;
-void SetAccessibleLetterCount(QLabel* label, LetterCount count);
+// For a prefixed label that shows the question: what the game says after the text shown, given
+// that text, or nothing; the name then ends in it, "Otázka: Kdo štěká, 3 písmena", as the game
+// says it ("Kdo štěká. 3") where no screen reader reads the question, or "Otázka: Konec hry,
+// počet bodů 5". It is asked each time the name is (a question shown again, or the greeting,
+// which is no word's question, is named without one).
+using NameDetail = std::function<QString(const QString& shown)>;
+void SetAccessibleDetail(QLabel* label, NameDetail detail);
 
 // "1 písmeno", "3 písmena", "5 písmen".
 QString LettersText(int count);

@@ -214,8 +214,10 @@ void Form1::BuildControls() {
   SetAccessiblePrefix(lbTime, QStringLiteral("Čas"), QString());  // a status panel like the others
   lbTime->setAccessibleName(QStringLiteral("Čas"));
   SetAccessiblePrefix(lbQuestion, QStringLiteral("Otázka"), QStringLiteral("žádná"));
-  SetAccessibleLetterCount(lbQuestion, [this](const QString& shown) {
-    return shown == round.currentQuestion ? round.wordLength : 0;
+  SetAccessibleDetail(lbQuestion, [this](const QString& shown) {
+    if (round.gameOver) return QStringLiteral("počet bodů ") + QString::number(round.score);
+    return shown == round.currentQuestion && round.wordLength > 0 ? LettersText(round.wordLength)
+                                                                  : QString();
   });
   connect(picTime, &PictureBox::clicked, this, &Form1::lbTime_Click);
 

@@ -468,9 +468,17 @@ Reaction Round::EndGame() {
   noticeShown.clear();
   markerVisible = false;  // no cell is waiting for a letter any more
   r.At(Cue::Kind::Show);
-  r.At(Cue::Kind::FocusQuestion);
-  r.Play(Sound::StartTxt, true);
-  r.Say(QStringLiteral("Konec hry, počet bodů ") + SpacedNumber(score));
+  if (options.screenReader) {
+    // The reader reads the question panel, named with the score, as it reads a new question
+    // (the focus goes there, or its name changes where it has the focus), once the sound has
+    // played: the game saying it too would have both voices at once.
+    r.Play(Sound::StartTxt, true);
+    r.At(Cue::Kind::FocusQuestion);
+  } else {
+    r.At(Cue::Kind::FocusQuestion);
+    r.Play(Sound::StartTxt, true);
+    r.Say(QStringLiteral("Konec hry, počet bodů ") + SpacedNumber(score));
+  }
   clockRunning = false;
   r.At(Cue::Kind::ClockStop);
   gameOver = true;

@@ -169,7 +169,18 @@ class AccessibilityTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(Focused(&form), QStringLiteral("Otázka: Hra začíná, zvolte soubor"));
     form.EndGame();
-    QCOMPARE(Focused(&form), QStringLiteral("Otázka: Konec hry"));
+    QCOMPARE(Focused(&form), QStringLiteral("Otázka: Konec hry, počet bodů 0"));
+  }
+
+  // With a screen reader the end of a game is read from the focus, with the score, after the
+  // sound: the game says nothing of it itself.
+  void withAScreenReaderTheEndIsReadFromTheFocus() {
+    Game g(/*screenReader=*/true);
+    g.h.clearSaid();
+    g.form.EndGame();
+    QCOMPARE(Focused(&g.form), QStringLiteral("Otázka: Konec hry, počet bodů 0"));
+    QCOMPARE(g.h.said(), QStringList{});
+    QVERIFY(g.h.sounds.names().contains(QStringLiteral("starttxt")));
   }
 
   // The focus follows the cursor onto the cells, with what they show; a new question takes it
