@@ -31,7 +31,8 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # By hand, not in CI (about two minutes, a private desktop): a real Orca reads a scripted game;
-# the time both voices speak at once. ORCA_MODE=switch starts Orca as GNOME's switch does.
+# the time both voices speak at once. ORCA_MODE=switch starts Orca as GNOME's switch does,
+# ORCA_MODE=none plays the same game without a screen reader.
 ORCA_MODE ?= hand
 test-orca: build
 	bash tests/game/screenreader/test-orca.sh $(BUILD) $(ORCA_MODE)
