@@ -391,7 +391,9 @@ Reaction Round::Hint() {
     cellShown[k] = QString(cellLetters[k]);
     cellRevealed[k] = true;
     r.At(Cue::Kind::Show);
-    r.Say(SpacedNumber(k + 1) + QStringLiteral(" . ") + CharName(cellShown[k]));
+    // A screen reader reads the cell the focus goes to, with the letter now in it and its place.
+    if (!options.screenReader)
+      r.Say(SpacedNumber(k + 1) + QStringLiteral(" . ") + CharName(cellShown[k]));
     ++wordHints;
     r.Log(Event(LogEvent::Kind::HintGiven));
   }

@@ -172,6 +172,18 @@ class AccessibilityTest : public QObject {
     QCOMPARE(Focused(&form), QStringLiteral("Otázka: Konec hry, počet bodů 0"));
   }
 
+  // With a screen reader a hint is read from the focus: the cursor goes to the cell it filled,
+  // named by its new letter and its place; the game says nothing over the reader.
+  void withAScreenReaderAHintIsReadFromTheFocus() {
+    Game g(/*screenReader=*/true);
+    g.h.clearSaid();
+    QTest::keyClick(&g.form, Qt::Key_Insert);
+    QCOMPARE(g.h.said(), QStringList{});
+    const int cell = g.form.round.cursorPos;
+    QCOMPARE(Focused(&g.form), QString(QStringLiteral("PES").at(cell)) + QStringLiteral(" ") +
+                                   QString::number(cell + 1));
+  }
+
   // With a screen reader the end of a game is read from the focus, with the score, after the
   // sound: the game says nothing of it itself.
   void withAScreenReaderTheEndIsReadFromTheFocus() {
