@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/main/Pictures.h"
+#include "game/speech/Module1.h"
 
 namespace hadanka {
 namespace {
@@ -16,7 +17,7 @@ constexpr const char* kWhenEmpty = "hadankaAccessibleWhenEmpty";
 constexpr const char* kCellIndex = "hadankaCellIndex";
 constexpr const char* kCellBox = "hadankaCellBox";
 
-// The labels whose name tells the letters of the word they show, and how many that is.
+// The prefixed labels whose name ends in what the game says after their text (SetAccessibleDetail).
 QHash<const QLabel*, NameDetail>& NameDetails() {
   static QHash<const QLabel*, NameDetail> details;
   return details;
@@ -152,10 +153,8 @@ QString CellAccessibleName(const QString& letter, int index) {
 }
 
 QString LettersText(int count) {
-  const QString n = QString::number(count);
-  if (count == 1) return n + QStringLiteral(" písmeno");
-  if (count >= 2 && count <= 4) return n + QStringLiteral(" písmena");
-  return n + QStringLiteral(" písmen");
+  return Counted(count, QStringLiteral("písmeno"), QStringLiteral("písmena"),
+                 QStringLiteral("písmen"));
 }
 
 void SetAccessibleDetail(QLabel* label, NameDetail detail) {

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "game/play/SpellingHints.h"
+#include "game/play/SpellingHintsData.h"
 #include "game/speech/Module1.h"
 #include "game/teacher/Console.h"
 #include "platform/files/InputFile.h"
@@ -340,10 +341,8 @@ QString PupilsTable(const std::vector<PupilLog>& logs, const std::vector<Entry>&
 // log keeps the rule's id, which spreadsheets and scripts read; an id this version does not
 // know (a log of a newer game) is shown as the log has it.
 QString RuleLabel(const QString& id) {
-  if (const auto rule = spelling::RuleFromId(id.toStdString())) {
-    const std::u16string_view name = spelling::RuleName(*rule);
-    return QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
-  }
+  if (const auto rule = spelling::RuleFromId(id.toStdString()))
+    return ToQString(spelling::RuleName(*rule));
   return id;
 }
 
